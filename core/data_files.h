@@ -1,0 +1,49 @@
+// The message database mess-of-.d8a and the settings file stat.inf, in the
+// current directory (the install directory while MBELL runs). Each operation
+// opens its file and closes it again; no file stays open between commands.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/record_file.h"
+#include "core/records.h"
+
+namespace mb {
+
+inline const std::string kMessageFile = "mess-of-.d8a";
+inline const std::string kSettingsFile = "stat.inf";
+inline const std::string kHelpFile = "help.dat";
+inline const std::string kSayingsFile = "saywhat.dat";
+inline const std::string kDeckFile = "saypnt.dat";
+inline const std::string kArchiveFile = "archive.txt";
+
+// Record numbers are signed 16-bit: the database holds at most this many.
+constexpr long kMaxMessageRecords = 32768;
+
+RecordFile open_messages();
+MessageRecord read_message(RecordFile& file, long record);
+void write_message(RecordFile& file, long record, const MessageRecord& r);
+// Reads the next record at the file's position.
+MessageRecord read_next_message(RecordFile& file);
+
+// Pattern 1: read one message (open, read, close).
+MessageRecord load_message(long record);
+// Pattern 1: write one message back in place (open, write, close).
+void store_message(long record, const MessageRecord& r);
+
+// Pattern 3: read, change and write back the settings record.
+SettingsRecord load_settings();
+void update_settings(const std::function<void(SettingsRecord&)>& change);
+
+// Replaces both files: an empty database and a new settings record.
+void create_data_files(DayNumber today);
+
+// Opens the database positioned at the first free slot, or at its end. The
+// caller writes the new record at file.position() and closes the file.
+// When the database is full (32768 records, none free) this is run-time
+// error 101 at "add to mess-of-.d8a": a 16-bit record number cannot
+// address another record.
+RecordFile seek_free_slot();
+
+}  // namespace mb

@@ -1,0 +1,12 @@
+// The current directory, as native paths (never cut).
+#pragma once
+
+#include <string>
+
+namespace mb {
+
+std::string current_directory();
+// A failure is a run-time error naming `place`.
+void change_directory(const std::string& path, const std::string& place);
+
+}  // namespace mb

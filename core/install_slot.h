@@ -1,0 +1,16 @@
+// The install-directory slot that the build places at byte offset 7280 of
+// the mbell executable: a length byte (50), then 50 characters, "ZAP" and
+// blanks as delivered. MBINST rewrites the characters in the file.
+#pragma once
+
+#include <string>
+
+namespace mb {
+
+constexpr long kInstallSlotOffset = 7280;
+constexpr int kInstallSlotLength = 50;
+
+// The 50 characters of the slot, read from the running program's image.
+std::string read_install_slot();
+
+}  // namespace mb

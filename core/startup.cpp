@@ -1,0 +1,151 @@
+#include "core/startup.h"
+
+#include <unistd.h>
+
+#include "calendar/day_number.h"
+#include "calendar/due_list.h"
+#include "core/app.h"
+#include "core/data_files.h"
+#include "core/directories.h"
+#include "core/runtime_error.h"
+#include "core/text.h"
+#include "output/help.h"
+#include "output/printing.h"
+#include "output/sayings.h"
+#include "screen/keyboard.h"
+#include "screen/screen.h"
+#include "ui/add_screen.h"
+#include "ui/main_screen.h"
+
+namespace mb {
+namespace {
+
+constexpr char kLookingFor[] = "Mindbell is looking for stuff in ";
+
+// The slot as MBINST left it: trimmed (not upper-cased: the file system keeps
+// case); a slot beginning with Z counts as not set.
+void find_install_directory(App& app) {
+    app.dirs.start = current_directory();
+    std::string slot = trim_right(trim_left(app.platform.install_slot));
+    if (slot.empty() || slot[0] == 'Z' || slot[0] == 'z') {
+        app.dirs.install = app.dirs.start;
+        return;
+    }
+    app.dirs.install = slot;
+    change_directory(app.dirs.install, "change to " + app.dirs.install);
+}
+
+void write_missing_file_lines(App& app, const std::string& error_line) {
+    console_write_line(app, kLookingFor + app.dirs.install + " sub-directory");
+    console_write_line(app, error_line);
+    console_write_line(app, "You may need to run the program MBINST");
+    console_write_line(app, "for Mindbell to find its data files.      ");
+}
+
+// True when a new database was made and start-up goes on.
+bool missing_database_dialogue(App& app) {
+    console_write_line(app, kLookingFor + app.dirs.install + " sub-directory");
+    console_write_line(app, "Error, the file mess-of-.d8a is missing!!");
+    console_write_line(app, "You may need to run the program MBINST");
+    console_write_line(app, "for Mindbell to find its data files.      ");
+    console_write_line(app, "Would you like to make a new mess-of-.d8a file?(Y/N)");
+    KeyEvent k = read_key(app);
+    if (k.upper() != 'Y') return false;
+    create_data_files(app.today.day_number);
+    return true;
+}
+
+int short_exit(App& app) {
+    change_directory(app.dirs.start, "change to " + app.dirs.start);
+    return 0;
+}
+
+void main_loop(App& app) {
+    for (;;) {
+        app.key = read_key(app);
+        char c = app.key.upper();
+        if (c >= 'A' && c <= 'F') {
+            slot_menu(app, c);
+        } else if (c == 'M') {
+            run_add_screen(app);
+            build_due_list(app.due, app.today.day_number);
+            draw_main_screen(app);
+        } else if (c == 'H') {
+            main_screen_help(app);
+            draw_main_screen(app);
+        } else if (c == 'P') {
+            print_shown_messages(app);
+            draw_main_screen(app);
+        } else if (c == ' ') {
+            draw_main_screen(app);
+        }
+        if (app.key.scan == scan::kDown && app.main.down_count != 0) scroll_down(app);
+        if (app.key.scan == scan::kUp && app.main.up_count != 0) scroll_up(app);
+        if (app.key.ends_loop()) return;
+    }
+}
+
+void shut_down(App& app) {
+    clear_screen(app);
+    cursor_on(app.screen);
+    change_directory(app.dirs.start, "change to " + app.dirs.start);
+    app.terminal().end_full_screen();
+    app.terminal().discard_typeahead();
+}
+
+}  // namespace
+
+void set_up_today(App& app) {
+    CivilDate d = app.platform.clock.read_date();
+    Today& t = app.today;
+    t.month = d.month;
+    t.day = d.day;
+    t.year = d.year;
+    t.weekday_name = weekday_name(d.weekday);
+    t.date_text = t.weekday_name + " " + decimal(t.month) + "-" + decimal(t.day) + "-" + decimal(t.year);
+    t.day_number = day_number_of(t.month, t.day, t.year);
+}
+
+int run_mbell(App& app) {
+    try {
+        app.console_attr = app.terminal().colour() ? 14 : 15;
+        find_install_directory(app);
+        set_up_today(app);
+        if (!file_exists(kMessageFile) && !missing_database_dialogue(app)) return short_exit(app);
+        if (!file_exists(kSettingsFile)) {
+            write_missing_file_lines(app, "Error, the file stat.inf is missing.");
+            return short_exit(app);
+        }
+        if (!file_exists(kHelpFile)) {
+            write_missing_file_lines(app, "Error, the file help.dat is missing.");
+            return short_exit(app);
+        }
+        cursor_off(app.screen);
+        app.main.first_shown = 1;
+        app.main.banner_pending = true;
+        build_due_list(app.due, app.today.day_number);
+        if (!choose_saying(app)) {
+            cursor_on(app.screen);
+            return short_exit(app);
+        }
+        draw_main_screen(app);
+        main_loop(app);
+        shut_down(app);
+        return 0;
+    } catch (const RuntimeError& e) {
+        if (app.terminal().in_full_screen()) app.terminal().end_full_screen();
+        app.terminal().write_line(e.line());
+        // Back to the start directory if it can still be entered; the error
+        // being reported is the one that counts.
+        if (!app.dirs.start.empty() && ::chdir(app.dirs.start.c_str()) != 0) {
+        }
+        return e.code();
+    }
+}
+
+int run_mbell(const Platform& platform) {
+    App app(platform);
+    return run_mbell(app);
+}
+
+}  // namespace mb

@@ -1,0 +1,11 @@
+// Printing the shown messages, or one, as plain CR LF lines.
+#pragma once
+
+namespace mb {
+
+struct App;
+
+void print_shown_messages(App& app);
+void print_one_message(App& app, int position);
+
+}  // namespace mb

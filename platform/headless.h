@@ -1,0 +1,110 @@
+// Headless platform for tests and benchmarks: scripted keys, console lines
+// captured, a pinned date with a virtual clock, recorded sound and printer.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace mb {
+
+// Thrown when the program asks for a key after the script has run out, so a
+// test that forgets its last Esc fails instead of hanging.
+struct KeysExhausted : std::runtime_error {
+    KeysExhausted() : std::runtime_error("scripted keys exhausted") {}
+};
+
+class HeadlessTerminal : public Terminal {
+public:
+    void write_line(std::string_view cp437) override { lines.emplace_back(cp437); }
+    void begin_full_screen() override {
+        full_screen = true;
+        ++full_screen_begun;
+    }
+    void end_full_screen() override { full_screen = false; }
+    bool in_full_screen() const override { return full_screen; }
+    KeyEvent read_key(const ScreenBuffer& screen) override;
+    bool key_waiting(const ScreenBuffer& screen) override;
+    void present(const ScreenBuffer& screen) override;
+    void discard_typeahead() override {
+        discarded += keys.size();
+        keys.clear();
+    }
+    bool colour() const override { return is_colour; }
+
+    // Script helpers.
+    void type(std::string_view text);  // printable characters, \r as Enter, \x1b as Esc
+    void press(KeyEvent key) { keys.push_back(key); }
+
+    std::deque<KeyEvent> keys;
+    std::vector<std::string> lines;  // plain console lines, CP437
+    bool full_screen = false;
+    int full_screen_begun = 0;
+    bool is_colour = true;
+    std::size_t discarded = 0;
+    int keys_read = 0;
+    // Called with the screen each time the program waits for a key, before
+    // the key is taken: tests look at intermediate screens here.
+    std::function<void(const ScreenBuffer&)> on_wait;
+    ScreenBuffer last_shown;
+};
+
+class FakeClock : public SystemClock {
+public:
+    explicit FakeClock(CivilDate d) : date(d) {}
+    CivilDate read_date() override { return date; }
+    bool set_date(int month, int day, int year) override;
+    void sleep_ms(int ms) override { elapsed_ms += ms; }
+
+    CivilDate date;
+    bool allow_set = true;
+    long long elapsed_ms = 0;
+};
+
+class RecordingSpeaker : public Speaker {
+public:
+    void tone(int hz) override { events.push_back(hz); }
+    void off() override { events.push_back(0); }
+    std::vector<int> events;  // frequencies, 0 for off
+};
+
+class RecordingPrinter : public Printer {
+public:
+    int write(std::string_view bytes) override;
+    int finish_job() override {
+        ++jobs;
+        return 0;
+    }
+    std::string output;
+    int jobs = 0;
+    int fail_code = 0;           // device error to report
+    std::size_t fail_after = 0;  // bytes accepted before failing
+};
+
+class ScriptedRandom : public RandomSource {
+public:
+    int uniform(int lo, int hi) override;
+    std::deque<int> values;  // taken in order (clamped into range); lo when empty
+    std::vector<std::pair<int, int>> calls;
+};
+
+// Everything a headless run needs, owned in one place.
+struct HeadlessPlatform {
+    HeadlessTerminal terminal;
+    FakeClock clock{CivilDate{2026, 12, 20, 0}};
+    RecordingSpeaker speaker;
+    RecordingPrinter printer;
+    ScriptedRandom random;
+    std::string slot = "ZAP" + std::string(47, ' ');
+
+    Platform platform() { return Platform{terminal, clock, speaker, printer, random, slot}; }
+};
+
+// A civil date with its weekday computed, for pinning today.
+CivilDate civil_date(int year, int month, int day);
+
+}  // namespace mb

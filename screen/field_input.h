@@ -1,0 +1,17 @@
+// Field input: a short value typed into a fixed-width field at the cursor.
+#pragma once
+
+#include <string>
+
+#include "platform/keys.h"
+
+namespace mb {
+
+struct App;
+
+// On return `key` holds the key that ended the field with scan code 0 (13
+// Enter, 27 Esc, 0 Up/Down); `text` the new value after Enter, else the
+// old one, in both cases without trailing blanks.
+void read_field(App& app, int width, KeyEvent& key, std::string& text);
+
+}  // namespace mb

@@ -1,0 +1,15 @@
+// Reading keys: the terminal shows the screen whenever MBELL waits for one.
+#pragma once
+
+#include "platform/keys.h"
+
+namespace mb {
+
+struct App;
+
+// Waits for and removes the next key; shows nothing and moves nothing.
+KeyEvent read_key(App& app);
+// Whether a key is waiting, leaving it there.
+bool key_waiting(App& app);
+
+}  // namespace mb

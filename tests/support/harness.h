@@ -1,0 +1,106 @@
+// The headless harness: a temporary install directory holding real files,
+// a pinned date, scripted keys, and the 80 x 25 buffer read back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app.h"
+#include "core/records.h"
+#include "platform/headless.h"
+
+namespace mb::test {
+
+namespace fs = std::filesystem;
+
+// A fresh directory under the system's temporary directory, removed after.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+// Restores the current directory on scope exit.
+class CwdGuard {
+public:
+    CwdGuard() : saved_(fs::current_path()) {}
+    ~CwdGuard() { std::error_code ec; fs::current_path(saved_, ec); }
+
+private:
+    fs::path saved_;
+};
+
+std::string read_file(const fs::path& p);
+void write_file(const fs::path& p, const std::string& bytes);
+
+// A message record built field by field, for fixtures.
+MessageRecord message(std::uint8_t kind, DayNumber target, const std::string& text,
+                      std::uint8_t advance = 0, std::uint8_t step = 0, std::uint8_t first_advance = 0,
+                      std::uint8_t ordinal = 0, std::uint8_t weekday = 255);
+MessageRecord nondated(const std::string& text);
+
+// An install directory in a temporary folder: mess-of-.d8a, stat.inf and a
+// small help.dat; sayings files only when asked for.
+class Installation {
+public:
+    Installation();
+    const fs::path& dir() const { return tmp_.path(); }
+    fs::path operator/(const std::string& name) const { return tmp_ / name; }
+
+    void write_messages(const std::vector<MessageRecord>& records);
+    std::vector<MessageRecord> read_messages() const;
+    void write_settings(const SettingsRecord& s);
+    SettingsRecord read_settings() const;
+    // help.dat with `pages` blank pages whose page n says "Help page n".
+    void write_help(int pages = 19);
+    // saywhat.dat and saypnt.dat as shipped, when the tools have built them.
+    void write_sayings(const std::vector<std::string>& sayings, const std::vector<std::int16_t>& deck,
+                       std::int16_t remaining);
+    void remove(const std::string& name);
+
+private:
+    TempDir tmp_;
+};
+
+// One headless MBELL run: platform, App, and the run's result.
+class Session {
+public:
+    explicit Session(const Installation& inst, CivilDate today = civil_date(2026, 12, 20));
+    HeadlessPlatform hp;
+    std::unique_ptr<App> app;
+    int exit_code = -1;
+
+    HeadlessTerminal& terminal() { return hp.terminal; }
+    // Starts MBELL with the keys scripted so far, in `start_dir` (the
+    // install directory when empty; the slot then stays as delivered unless
+    // set); returns the exit code.
+    int run(const fs::path& start_dir = {});
+    void type(std::string_view text) { hp.terminal.type(text); }
+    void press(KeyEvent k) { hp.terminal.press(k); }
+    // The screen the terminal last showed.
+    const ScreenBuffer& shown() const { return hp.terminal.last_shown; }
+    const ScreenBuffer& screen() const { return app->screen; }
+
+private:
+    fs::path install_dir_;
+};
+
+// The text of `length` cells from (row, col), as UTF-8.
+std::string text_at(const ScreenBuffer& s, int row, int col, int length);
+// Checks text and attribute of consecutive cells.
+::testing::AssertionResult cells_are(const ScreenBuffer& s, int row, int col, const std::string& utf8,
+                                     std::uint8_t attribute);
+
+}  // namespace mb::test
