@@ -34,12 +34,6 @@ public:
     void off() override {}
 };
 
-class NoPrinter : public Printer {
-public:
-    int write(std::string_view) override { return 152; }
-    int finish_job() override { return 0; }
-};
-
 class Random : public RandomSource {
 public:
     int uniform(int lo, int hi) override { return std::uniform_int_distribution<int>(lo, hi)(gen_); }
@@ -53,7 +47,6 @@ private:
 std::unique_ptr<SystemClock> make_system_clock(std::optional<CivilDate> pinned) { return std::make_unique<Clock>(pinned); }
 std::optional<CivilDate> parse_pinned_date(const std::string&) { return std::nullopt; }
 std::unique_ptr<Speaker> make_speaker(Terminal&) { return std::make_unique<Silent>(); }
-std::unique_ptr<Printer> make_printer() { return std::make_unique<NoPrinter>(); }
 std::unique_ptr<RandomSource> make_random() { return std::make_unique<Random>(); }
 
 }  // namespace mb
