@@ -1,9 +1,13 @@
-// Linked into mbell only: the slot itself, in a section of its own that the
-// linker script puts at file offset 7280.
+// Linked into mbell only: the slot itself, in a section of its own that
+// cmake/mbell_slot.ld puts at file offset 7280, inside the first read-only
+// segment, so the loader maps it and the program reads it from its image.
 #include "core/install_slot.h"
 
 extern "C" {
-__attribute__((section(".mbslot"), used, aligned(1))) const volatile unsigned char mbell_install_slot[51] = {
+// Plain const (not volatile) keeps the section read-only; the reads below go
+// through an opaque pointer so the compiler cannot fold in the delivered
+// "ZAP" that MBINST later overwrites in the file.
+__attribute__((section(".mbslot"), used, aligned(1))) const unsigned char mbell_install_slot[51] = {
     50,  'Z', 'A', 'P', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
     ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
     ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
@@ -12,8 +16,10 @@ __attribute__((section(".mbslot"), used, aligned(1))) const volatile unsigned ch
 namespace mb {
 
 std::string read_install_slot() {
+    const unsigned char* slot = mbell_install_slot;
+    __asm__ volatile("" : "+r"(slot));
     std::string s;
-    for (int i = 1; i <= kInstallSlotLength; ++i) s.push_back(static_cast<char>(mbell_install_slot[i]));
+    for (int i = 1; i <= kInstallSlotLength; ++i) s.push_back(static_cast<char>(slot[i]));
     return s;
 }
 

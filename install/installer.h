@@ -1,0 +1,24 @@
+// MBINST, the installer: run in the install directory, it creates the data
+// files of a new installation and writes that directory into the
+// install-directory slot of the mbell program beside it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace mb {
+
+inline const std::string kMbellProgram = "mbell";
+
+// One plain console line.
+using LineWriter = std::function<void(const std::string&)>;
+
+// Installs in the current directory, taking today from `clock` when the data
+// files are new. Returns the exit code: 0 when installed and when mbell is
+// not there (the lines say so); 1 when the slot cannot name this directory
+// or mbell has no slot; a run-time error's code after its line.
+int run_mbinst(SystemClock& clock, const LineWriter& write_line);
+
+}  // namespace mb

@@ -1,0 +1,261 @@
+// The installer on real files in a temporary directory: a fake mbell (any
+// file with the slot's length byte at 7280), the built mbell, and the built
+// mbinst program itself.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "core/directories.h"
+#include "install/installer.h"
+#include "platform/system.h"
+#include "support/harness.h"
+
+namespace mb::test {
+namespace {
+
+constexpr std::size_t kSlot = 7280;
+const std::string kDelivered = "ZAP" + std::string(47, ' ');
+
+// stat.inf of an installation made on 1993-12-15 (day number 2449337).
+const std::string kNewSettings("\x00\x00\x00\x00\x00\x00\x06\x00"
+                               "\x96\x00\x00\xE4\x7E\x15"
+                               "\x01",
+                               15);
+
+// 8000 bytes of a pattern, with the slot as delivered at 7280.
+std::string fake_mbell() {
+    std::string bytes(8000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
+    bytes[kSlot] = 50;
+    bytes.replace(kSlot + 1, 50, kDelivered);
+    return bytes;
+}
+
+// `program` with its slot text set to `directory` padded to 50.
+std::string with_slot(std::string program, const std::string& directory) {
+    std::string text = directory;
+    text.resize(50, ' ');
+    program.replace(kSlot + 1, 50, text);
+    return program;
+}
+
+class Installer : public ::testing::Test {
+protected:
+    void SetUp() override { fs::current_path(dir_.path()); }
+
+    int run() { return run_mbinst(clock, [this](const std::string& line) { lines.push_back(line); }); }
+    fs::path operator/(const std::string& name) const { return dir_ / name; }
+    // The directory as mbinst sees it (symbolic links resolved).
+    std::string here() const { return current_directory(); }
+    std::vector<std::string> installed_lines() const {
+        return {"Installing Mindbell in sub-directory " + here(), "", "All done."};
+    }
+
+    FakeClock clock{civil_date(1993, 12, 15)};
+    std::vector<std::string> lines;
+
+private:
+    CwdGuard guard_;
+    TempDir dir_;
+};
+
+TEST_F(Installer, NewDirectoryGetsEmptyDatabaseSettingsAndSlot) {
+    write_file(*this / "mbell", fake_mbell());
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(lines, installed_lines());
+    ASSERT_TRUE(fs::exists(*this / "mess-of-.d8a"));
+    EXPECT_EQ(fs::file_size(*this / "mess-of-.d8a"), 0u);
+    EXPECT_EQ(read_file(*this / "stat.inf"), kNewSettings);
+    // Only the 50 characters change; the length byte stays 50.
+    std::string program = read_file(*this / "mbell");
+    EXPECT_EQ(program, with_slot(fake_mbell(), here()));
+    EXPECT_EQ(program[kSlot], 50);
+}
+
+TEST_F(Installer, SecondRunKeepsDataAndWritesTheSameSlot) {
+    write_file(*this / "mbell", fake_mbell());
+    ASSERT_EQ(run(), 0);
+    const std::string program = read_file(*this / "mbell");
+    // The user's data since then: a message and changed settings.
+    MessageBytes b = encode_message(nondated("Water the plants"));
+    const std::string messages(reinterpret_cast<const char*>(b.data()), b.size());
+    write_file(*this / "mess-of-.d8a", messages);
+    std::string settings = kNewSettings;
+    settings[0] = 1;
+    write_file(*this / "stat.inf", settings);
+
+    clock.date = civil_date(2001, 3, 4);
+    lines.clear();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(lines, installed_lines());
+    EXPECT_EQ(read_file(*this / "mess-of-.d8a"), messages);
+    EXPECT_EQ(read_file(*this / "stat.inf"), settings);
+    EXPECT_EQ(read_file(*this / "mbell"), program);
+}
+
+TEST_F(Installer, DatabaseWithoutSettingsCreatesNothing) {
+    write_file(*this / "mbell", fake_mbell());
+    MessageBytes b = encode_message(nondated("Keep me"));
+    const std::string messages(reinterpret_cast<const char*>(b.data()), b.size());
+    write_file(*this / "mess-of-.d8a", messages);
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(fs::exists(*this / "stat.inf"));
+    EXPECT_EQ(read_file(*this / "mess-of-.d8a"), messages);
+    EXPECT_EQ(lines, installed_lines());
+}
+
+TEST_F(Installer, ExistingSettingsAreReplacedWithANewDatabase) {
+    write_file(*this / "mbell", fake_mbell());
+    write_file(*this / "stat.inf", std::string("\x05\x00\x02\x00\x03\x00\x09\x00\x96\x00\x00\x40\x2F\x15\x00", 15));
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(read_file(*this / "stat.inf"), kNewSettings);
+    EXPECT_EQ(fs::file_size(*this / "mess-of-.d8a"), 0u);
+}
+
+TEST_F(Installer, WithoutMbellCreatesDataThenSaysSo) {
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path&);
+    };
+    const Case cases[] = {
+        {"no file mbell", [](const fs::path&) {}},
+        {"mbell is a directory", [](const fs::path& p) { fs::create_directory(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"mess-of-.d8a", "stat.inf"}) fs::remove(*this / name);
+        fs::remove_all(*this / "mbell");
+        c.make(*this / "mbell");
+        lines.clear();
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(lines, (std::vector<std::string>{"Error! I can not find the file mbell",
+                                                   "It must be in the same sub-directory as the install program."}));
+        EXPECT_EQ(fs::file_size(*this / "mess-of-.d8a"), 0u);
+        EXPECT_EQ(read_file(*this / "stat.inf"), kNewSettings);
+    }
+}
+
+TEST_F(Installer, WriteProtectedMbellCountsAsMissing) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    write_file(*this / "mbell", fake_mbell());
+    fs::permissions(*this / "mbell", fs::perms::owner_read);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(lines.front(), "Error! I can not find the file mbell");
+    EXPECT_EQ(read_file(*this / "mbell"), fake_mbell());
+}
+
+// The slot holds 50 characters: a longer directory cannot be named there.
+TEST_F(Installer, DirectoryLengthDecides) {
+    const std::size_t base = here().size();
+    for (std::size_t length : {std::size_t{50}, std::size_t{51}, std::size_t{90}}) {
+        SCOPED_TRACE("directory of " + std::to_string(length) + " characters");
+        if (base + 2 > length) GTEST_SKIP() << "the temporary directory is too long for this test";
+        fs::path sub = fs::path(here()) / std::string(length - base - 1, 'd');
+        fs::create_directory(sub);
+        fs::current_path(sub);
+        ASSERT_EQ(here().size(), length);
+        write_file(sub / "mbell", fake_mbell());
+        lines.clear();
+        int code = run();
+        if (length <= 50) {
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(read_file(sub / "mbell"), with_slot(fake_mbell(), here()));
+        } else {
+            EXPECT_EQ(code, 1);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines[0], "Error! The directory " + here() + " is longer than 50 characters;");
+            EXPECT_EQ(read_file(sub / "mbell"), fake_mbell());
+        }
+        // The data files do not wait for mbell.
+        EXPECT_EQ(read_file(sub / "stat.inf"), kNewSettings);
+        fs::current_path(fs::path(here()).parent_path());
+    }
+}
+
+// mbell trims the slot, so a directory ending in a blank would not be found.
+TEST_F(Installer, DirectoryEndingInABlankIsRefused) {
+    fs::path sub = fs::path(here()) / "mb ";
+    fs::create_directory(sub);
+    fs::current_path(sub);
+    write_file(sub / "mbell", fake_mbell());
+    EXPECT_EQ(run(), 1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Error! The directory " + here() + " ends in a blank;");
+    EXPECT_EQ(read_file(sub / "mbell"), fake_mbell());
+}
+
+TEST_F(Installer, FileWithoutSlotIsLeftAlone) {
+    std::string wrong_length = fake_mbell();
+    wrong_length[kSlot] = 0;
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty file", ""},
+        {"ends before the slot", fake_mbell().substr(0, 7330)},
+        {"no length byte 50 at 7280", wrong_length},
+        {"a shell script", "#!/bin/sh\necho hello\n"},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        write_file(*this / "mbell", bytes);
+        lines.clear();
+        EXPECT_EQ(run(), 1);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], "Error! The file mbell here is not a Mindbell program (it has no install-directory slot).");
+        EXPECT_EQ(read_file(*this / "mbell"), bytes);
+    }
+}
+
+TEST_F(Installer, FailureToCreateTheDataFilesIsARuntimeError) {
+    write_file(*this / "mbell", fake_mbell());
+    fs::create_directory(*this / "stat.inf");
+    EXPECT_EQ(run(), 5);
+    EXPECT_EQ(lines, std::vector<std::string>{"Runtime error 5 at create stat.inf"});
+    EXPECT_EQ(read_file(*this / "mbell"), fake_mbell());
+}
+
+TEST_F(Installer, WritesTheSlotOfTheBuiltMbell) {
+    const fs::path built = fs::path(MB_BINARY_DIR) / "mbell";
+    ASSERT_TRUE(fs::exists(built)) << built;
+    fs::copy_file(built, *this / "mbell");
+    const std::string before = read_file(*this / "mbell");
+    ASSERT_EQ(before.substr(kSlot, 51), std::string(1, '\x32') + kDelivered);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(read_file(*this / "mbell"), with_slot(before, here()));
+}
+
+// The program itself, as a user runs it.
+class InstallerProgram : public Installer {
+protected:
+    // Runs the built mbinst here with MBELL_TODAY set to `today`.
+    int run_program(const std::string& today) {
+        const std::string command = "MBELL_TODAY='" + today + "' '" + (fs::path(MB_BINARY_DIR) / "mbinst").string() +
+                                    "' >out.txt 2>err.txt";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+TEST_F(InstallerProgram, MalformedPinnedDateIsAnErrorBeforeAnything) {
+    write_file(*this / "mbell", fake_mbell());
+    for (const char* today : {"15-12-1993", "1993-02-30", "tomorrow"}) {
+        SCOPED_TRACE(today);
+        EXPECT_EQ(run_program(today), 2);
+        EXPECT_NE(read_file(*this / "err.txt").find("MBELL_TODAY must be a date written YYYY-MM-DD"), std::string::npos);
+        EXPECT_FALSE(fs::exists(*this / "mess-of-.d8a"));
+        EXPECT_EQ(read_file(*this / "mbell"), fake_mbell());
+    }
+}
+
+TEST_F(InstallerProgram, PinnedDateIsTheNewSettingsDay) {
+    if (!parse_pinned_date("1993-12-15")) GTEST_SKIP() << "waits for MBELL_TODAY parsing in platform/system";
+    write_file(*this / "mbell", fake_mbell());
+    EXPECT_EQ(run_program("1993-12-15"), 0);
+    EXPECT_EQ(read_file(*this / "stat.inf"), kNewSettings);
+    EXPECT_EQ(read_file(*this / "out.txt"), "Installing Mindbell in sub-directory " + here() + "\n\nAll done.\n");
+    EXPECT_EQ(read_file(*this / "mbell"), with_slot(fake_mbell(), here()));
+}
+
+}  // namespace
+}  // namespace mb::test
