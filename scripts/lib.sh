@@ -1,0 +1,53 @@
+# shellcheck shell=bash
+# Shared by the scripts in this folder (sourced, not run).
+
+# The checkout's root, whatever the caller's current directory.
+MB_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+mb_say() { printf '%s\n' "$*" >&2; }
+mb_die() { mb_say "$*"; exit 1; }
+
+# True when the Debian package is installed (or, without dpkg, when `probe`,
+# a file the package ships, exists).
+mb_have_package() {
+    local package="$1" probe="$2"
+    if command -v dpkg-query >/dev/null 2>&1; then
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'
+    else
+        [[ -e "$probe" ]]
+    fi
+}
+
+# Installs with apt-get whatever of the build and test tools is missing;
+# does nothing (and needs no network) when all are there.
+mb_ensure_tools() {
+    local missing=()
+    command -v cmake >/dev/null 2>&1 || missing+=(cmake)
+    command -v ninja >/dev/null 2>&1 || missing+=(ninja-build)
+    command -v g++ >/dev/null 2>&1 || missing+=(g++)
+    command -v tmux >/dev/null 2>&1 || missing+=(tmux)
+    mb_have_package libncurses-dev /usr/include/ncursesw/curses.h || missing+=(libncurses-dev)
+    mb_have_package libgtest-dev /usr/include/gtest/gtest.h || missing+=(libgtest-dev)
+    ((${#missing[@]} == 0)) && return 0
+
+    mb_say "Installing missing packages: ${missing[*]}"
+    command -v apt-get >/dev/null 2>&1 || mb_die "apt-get not found; please install: ${missing[*]}"
+    local sudo=()
+    if [[ "$(id -u)" != 0 ]]; then
+        command -v sudo >/dev/null 2>&1 || mb_die "not root and no sudo; please install: ${missing[*]}"
+        sudo=(sudo)
+    fi
+    "${sudo[@]}" apt-get update
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# Configures (once with Ninja; an existing build dir keeps its generator)
+# and builds. Usage: mb_build BUILD_DIR [cmake -D options...]
+mb_build() {
+    local dir="$1"
+    shift
+    local generator=()
+    [[ -f "$dir/CMakeCache.txt" ]] || generator=(-G Ninja)
+    cmake -S "$MB_ROOT" -B "$dir" "${generator[@]}" "$@"
+    cmake --build "$dir" --parallel "$(nproc)"
+}

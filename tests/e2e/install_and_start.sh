@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# End to end in a real terminal: scripts/install into a fresh directory,
+# mbinst there, then mbell started from another directory inside tmux
+# (80 x 25, on a tmux server of its own) finds its data, shows the main screen and
+# ends with exit code 0 on Esc.
+# Usage: install_and_start.sh BUILD_DIR SOURCE_DIR   (exit 77: tmux missing)
+set -euo pipefail
+build="$1"
+src="$2"
+
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "SKIP: tmux is not installed"
+    exit 77
+fi
+
+# Under /tmp so that the install directory stays well within 50 characters.
+work="$(cd "$(mktemp -d /tmp/mbe.XXXXXX)" && pwd -P)"
+# A tmux server of its own on a socket inside the work directory: it never
+# meets a user's tmux, and the socket goes with the directory.
+tm() { tmux -S "$work/tmux.sock" "$@"; }
+cleanup() {
+    tm kill-server >/dev/null 2>&1 || true
+    rm -rf -- "$work"
+}
+trap cleanup EXIT
+
+pane() { tm capture-pane -p -t mb 2>/dev/null || true; }
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- pane ---" >&2
+    pane >&2
+    exit 1
+}
+# Polls PREDICATE... every 0.1 s for up to SECONDS.
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
+
+# Install, then record the directory in mbell.
+inst="$work/inst"
+bash "$src/scripts/install" --build "$build" "$inst" >/dev/null
+(cd "$inst" && env -u MBELL_TODAY ./mbinst) >"$work/mbinst.out" || fail "mbinst failed: $(cat "$work/mbinst.out")"
+grep -qxF "Installing Mindbell in sub-directory $inst" "$work/mbinst.out" || fail "mbinst said: $(cat "$work/mbinst.out")"
+slot="$(dd if="$inst/mbell" bs=1 skip=7281 count=50 status=none)"
+[[ "$slot" == "$(printf '%-50s' "$inst")" ]] || fail "slot holds \"$slot\""
+
+# Start mbell from elsewhere: it has to find the install directory by its slot.
+elsewhere="$work/elsewhere"
+mkdir "$elsewhere"
+cat >"$work/tmux.conf" <<'CONF'
+set -g default-terminal screen
+set -g status off
+set -g remain-on-exit on
+CONF
+# The pane's shell notes mbell's process id (exec keeps it) and, when mbell
+# has ended, its exit code.
+run="cd '$elsewhere' && env -u MBELL_TODAY MBELL_SOUND=off MBELL_PRINTER='$work/printer.out' sh -c 'echo \$\$ >\"\$0\"; exec \"\$1\"' '$work/pid' '$inst/mbell'; echo \$? >'$work/status'"
+tm -f "$work/tmux.conf" new-session -d -s mb -x 80 -y 25 "$run"
+
+running() { [[ -s "$work/pid" && ! -e "$work/status" ]] && kill -0 "$(cat "$work/pid")" 2>/dev/null; }
+shows_legend() { pane | sed -n 2p | grep -qF 'Esc=Exit.'; }
+wait_for 30 running || fail "mbell did not start"
+
+# The key legend needs the screen images and the ncursesw backend; until
+# both have landed only a running mbell without start-up complaints is
+# checked.
+placeholder=no
+for f in screen/images.cpp platform/terminal/terminal.cpp; do
+    if head -n 1 "$src/$f" | grep -q '^// Placeholder'; then placeholder=yes; fi
+done
+if [[ "$placeholder" == no ]]; then
+    wait_for 30 shows_legend || fail "the main screen's key legend did not appear"
+else
+    echo "note: screen images or terminal backend not landed yet; legend not checked"
+    sleep 1
+    running || fail "mbell ended before any key"
+fi
+if pane | grep -q 'Mindbell is looking'; then fail "mbell did not find its data files"; fi
+
+if [[ "$placeholder" == no ]]; then
+    tm send-keys -t mb Escape
+else
+    # The stand-in backend reads the terminal line by line.
+    tm send-keys -t mb Escape Enter
+fi
+wait_for 30 test -s "$work/status" || fail "mbell did not end on Esc"
+[[ "$(cat "$work/status")" == 0 ]] || fail "mbell ended with exit code $(cat "$work/status")"
+[[ -z "$(ls -A "$elsewhere")" ]] || fail "mbell left files in its start directory: $(ls -A "$elsewhere")"
+
+echo "install and start: passed"
