@@ -24,11 +24,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
-pane() { tm capture-pane -p -t mb 2>/dev/null || true; }
+# The visible 80 x 25 screen; with the lines scrolled off it when `all`.
+pane() {
+    if [[ "${1:-}" == all ]]; then
+        tm capture-pane -p -S - -t mb 2>/dev/null || true
+    else
+        tm capture-pane -p -t mb 2>/dev/null || true
+    fi
+}
 fail() {
     echo "FAIL: $*" >&2
     echo "--- pane ---" >&2
-    pane >&2
+    pane all >&2
     exit 1
 }
 # Polls PREDICATE... every 0.1 s for up to SECONDS.
@@ -44,6 +51,13 @@ wait_for() {
 # Install, then record the directory in mbell.
 inst="$work/inst"
 bash "$src/scripts/install" --build "$build" "$inst" >/dev/null
+if [[ ! -f "$src/tools/tools.cmake" && ! -e "$inst/saywhat.dat" ]]; then
+    # No writer of the shipped sayings yet: a stand-in deck of seven empty
+    # sayings, so that mbell gets past its sayings check.
+    echo "note: the sayings files are not built yet; installing stand-ins"
+    head -c $((7 * 81)) /dev/zero >"$inst/saywhat.dat"
+    printf '\x06\x00\x00\x00\x01\x00\x02\x00\x03\x00\x04\x00\x05\x00\x06\x00' >"$inst/saypnt.dat"
+fi
 (cd "$inst" && env -u MBELL_TODAY ./mbinst) >"$work/mbinst.out" || fail "mbinst failed: $(cat "$work/mbinst.out")"
 grep -qxF "Installing Mindbell in sub-directory $inst" "$work/mbinst.out" || fail "mbinst said: $(cat "$work/mbinst.out")"
 slot="$(dd if="$inst/mbell" bs=1 skip=7281 count=50 status=none)"
@@ -80,7 +94,7 @@ else
     sleep 1
     running || fail "mbell ended before any key"
 fi
-if pane | grep -q 'Mindbell is looking'; then fail "mbell did not find its data files"; fi
+if pane all | grep -q 'Mindbell is looking'; then fail "mbell did not find its data files"; fi
 
 if [[ "$placeholder" == no ]]; then
     tm send-keys -t mb Escape
