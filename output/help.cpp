@@ -63,7 +63,8 @@ class Viewer {
 public:
     // Before any page has set a range, the range is the start page alone, so
     // PgUp and PgDn on an entry page without a range of its own do nothing.
-    Viewer(App& app, int start) : app_(app), current_(start), range_first_(start), range_last_(start) {}
+    Viewer(App& app, int start)
+        : app_(app), current_(start), range_first_(start), range_last_(start) {}
 
     void show(int page) {
         HelpPage p = read_help_page(page);
@@ -77,8 +78,8 @@ public:
             const std::string& line = p.lines[k];
             if (line.empty()) continue;
             // A longer line would overwrite the frame's right edge.
-            write_at(app_.screen, std::string_view(line).substr(0, kVisibleLineChars), static_cast<int>(k) + 2, 3,
-                     attr::kText);
+            write_at(app_.screen, std::string_view(line).substr(0, kVisibleLineChars),
+                     static_cast<int>(k) + 2, 3, attr::kText);
         }
         // Its bottom edge on row 21 covers line 20.
         draw_frame(app_.screen, 1, 1, 80, 21);
@@ -113,7 +114,8 @@ public:
                         show(++current_);
                     }
                     break;
-                default: break;
+                default:
+                    break;
             }
             if (app_.key.ends_loop()) break;
         }

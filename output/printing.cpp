@@ -20,8 +20,8 @@ namespace mb {
 namespace {
 
 // The print's own spellings, not the weekday names of the screens.
-constexpr std::array<std::string_view, 7> kPrintedWeekday = {"Sunday",   "Monday", "Tuesday", "Wednsday",
-                                                              "Thursday", "Friday", "Satrday"};
+constexpr std::array<std::string_view, 7> kPrintedWeekday = {
+    "Sunday", "Monday", "Tuesday", "Wednsday", "Thursday", "Friday", "Satrday"};
 
 struct KindWord {
     std::uint8_t kind;
@@ -37,7 +37,8 @@ constexpr std::array<KindWord, 5> kKindWords = {{
 
 constexpr std::string_view kNonDatedShown = "=====Non-dated message.=====";
 constexpr std::string_view kNonDatedOne = "=====Non-dated message =====";
-constexpr std::string_view kSeparator = "-----------------------------------------------------------";
+constexpr std::string_view kSeparator =
+    "-----------------------------------------------------------";
 constexpr std::size_t kPrintedLineChars = 59;  // as the main screen shows a text
 
 // Rows of the slot letters A to F, column 2.
@@ -71,7 +72,8 @@ public:
         std::string_view t(text);
         line(header);
         line(t.substr(0, std::min(t.size(), kPrintedLineChars)));
-        line(t.size() > kPrintedLineChars ? t.substr(kPrintedLineChars, kPrintedLineChars) : std::string_view{});
+        line(t.size() > kPrintedLineChars ? t.substr(kPrintedLineChars, kPrintedLineChars)
+                                          : std::string_view{});
         line(kSeparator);
     }
 
@@ -81,7 +83,8 @@ public:
         for (const std::string& l : lines_) {
             std::string bytes = l + "\r\n";
             if (int code = printer.write(bytes); code != 0) {
-                printer.finish_job();  // what was accepted goes out; the write's code is the one reported
+                printer.finish_job();  // what was accepted goes out; the write's code is the one
+                                       // reported
                 raise_runtime_error(code, "print");
             }
         }
@@ -122,7 +125,8 @@ void print_one_message(App& app, int position) {
     DueEntry e = app.due.entry(position);
     if (e.kind != kind::kNonDated && !is_dated(e.kind)) return;  // a slot that shows nothing
     MessageRecord r = load_message(e.record);
-    std::string header = e.kind == kind::kNonDated ? std::string(kNonDatedOne) : dated_header(e.kind, r.target);
+    std::string header =
+        e.kind == kind::kNonDated ? std::string(kNonDatedOne) : dated_header(e.kind, r.target);
     PrintJob job;
     job.block(header, r);
     job.send(app.platform.printer);

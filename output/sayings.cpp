@@ -57,7 +57,8 @@ std::string read_saying(long number) {
     f.close();
     std::size_t length = std::min<std::size_t>(b[0], kSayingChars);
     std::string text(length, ' ');
-    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>(unscramble_saying_char(b[1 + i]));
+    for (std::size_t i = 0; i < length; ++i)
+        text[i] = static_cast<char>(unscramble_saying_char(b[1 + i]));
     return text;
 }
 
@@ -76,7 +77,8 @@ std::vector<std::int16_t> read_deck_records(bool& whole_records) {
     }
     f.close();
     std::vector<std::int16_t> records(static_cast<std::size_t>(count));
-    for (std::size_t i = 0; i < records.size(); ++i) records[i] = decode_i16(&raw[i * kDeckRecordSize]);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        records[i] = decode_i16(&raw[i * kDeckRecordSize]);
     return records;
 }
 
@@ -108,7 +110,8 @@ std::int16_t draw_from_deck(App& app, long sayings) {
         long n = std::min(sayings, kMaxDeckEntries);
         deck.assign(static_cast<std::size_t>(n) + 1, 0);
         deck[0] = static_cast<std::int16_t>(n);
-        for (long i = 1; i <= n; ++i) deck[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i - 1);
+        for (long i = 1; i <= n; ++i)
+            deck[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i - 1);
     }
     const int n = static_cast<int>(deck.size()) - 1;
 

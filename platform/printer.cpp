@@ -41,7 +41,10 @@ ssize_t write_without_sigpipe(int fd, const char* data, std::size_t size) {
 
     ssize_t n = ::write(fd, data, size);
     int err = errno;
-    if (n < 0 && err == EPIPE && !was_pending) {
+    // Raised on EPIPE, and also by a write cut short when the reader went
+    // away part way (which returns the part written).
+    sigpending(&pending);
+    if (!was_pending && sigismember(&pending, SIGPIPE) == 1) {
         timespec zero{0, 0};
         sigtimedwait(&pipe_set, nullptr, &zero);  // drop the SIGPIPE this write raised
     }
@@ -74,9 +77,13 @@ public:
 class FilePrinter : public Printer {
 public:
     explicit FilePrinter(const std::string& path) {
+        // A printer file is made when missing, but a device that is not
+        // there is a printer not ready, not a new file among the devices.
         // Not blocking on open: a FIFO without a reader reads as not ready
         // instead of holding start-up.
-        fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+        int create = path.rfind("/dev/", 0) == 0 ? 0 : O_CREAT;
+        fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | create | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                     0644);
         if (fd_ >= 0) {
             int flags = ::fcntl(fd_, F_GETFL);
             if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
@@ -88,7 +95,9 @@ public:
     FilePrinter(const FilePrinter&) = delete;
     FilePrinter& operator=(const FilePrinter&) = delete;
 
-    int write(std::string_view bytes) override { return fd_ < 0 ? kNotReady : write_all(fd_, bytes); }
+    int write(std::string_view bytes) override {
+        return fd_ < 0 ? kNotReady : write_all(fd_, bytes);
+    }
     int finish_job() override { return 0; }
 
 private:
@@ -184,10 +193,12 @@ std::optional<std::string> find_on_path(const std::string& name, const std::stri
     std::size_t start = 0;
     for (;;) {
         std::size_t colon = search_path.find(':', start);
-        std::string dir = search_path.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        std::string dir = search_path.substr(
+            start, colon == std::string::npos ? std::string::npos : colon - start);
         std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
         struct stat st {};
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0)
             return candidate;
         if (colon == std::string::npos) return std::nullopt;
         start = colon + 1;
@@ -200,7 +211,8 @@ std::unique_ptr<Printer> make_printer_from(const std::optional<std::string>& set
                                            const std::string& search_path) {
     if (setting && !setting->empty()) {
         if ((*setting)[0] == '|')
-            return std::make_unique<PipePrinter>(std::vector<std::string>{"/bin/sh", "-c", setting->substr(1)});
+            return std::make_unique<PipePrinter>(
+                std::vector<std::string>{"/bin/sh", "-c", setting->substr(1)});
         return std::make_unique<FilePrinter>(*setting);
     }
     // Raw: the lines reach the printer as sent, with no filter's page layout.
