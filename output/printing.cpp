@@ -58,7 +58,13 @@ std::string dated_header(int k, DayNumber target) {
     std::string h(kind_word(k));
     h += "message for ";
     h += kPrintedWeekday[static_cast<std::size_t>(wd)];
-    h += " " + decimal(d.month) + "-" + decimal(d.day) + "-" + decimal(d.year) + ".=====";
+    h += ' ';
+    h += decimal(d.month);
+    h += '-';
+    h += decimal(d.day);
+    h += '-';
+    h += decimal(d.year);
+    h += ".=====";
     return h;
 }
 
