@@ -3,11 +3,9 @@
 // "---", then the visible lines of the page; see data/help/README.md.
 // Everything is checked before anything is written, so a bad page fails the
 // build with a message naming the file and line, and no help.dat is left.
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +14,6 @@
 #include <optional>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
