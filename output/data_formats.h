@@ -19,6 +19,7 @@ constexpr std::size_t kHelpJumpCount = 9;
 constexpr std::size_t kHelpJumpSize = 4;
 constexpr std::size_t kHelpLinesOffset = 40;  // line k at 40 + 81 * (k - 1)
 constexpr std::size_t kHelpLineCount = 20;
+constexpr int kHelpLines = 20;
 constexpr std::size_t kHelpLineSize = 81;  // length byte, then 80 characters
 constexpr std::size_t kHelpLineChars = 80;
 
