@@ -4,14 +4,20 @@
 #include <vector>
 
 #include "core/data_files.h"
+#include "core/real6.h"
 
 namespace mb {
 namespace {
 
-bool is_due(const MessageRecord& r, DayNumber today) {
-    if (r.kind == kind::kNonDated) return true;
-    if (r.kind >= kind::kOneTime && r.kind <= kind::kPeriod) return r.target - r.advance <= today;
-    return false;
+// Reads only the fields the rule needs, straight from the record's bytes:
+// the scan is the cost of every start-up.
+bool is_due(const std::uint8_t* record, DayNumber today) {
+    const std::uint8_t k = record[8];
+    if (k == kind::kNonDated) return true;
+    if (k < kind::kOneTime || k > kind::kPeriod) return false;
+    Real6Bytes target;
+    std::copy_n(record + 2, target.size(), target.begin());
+    return decode_real6(target) - record[9] <= today;
 }
 
 }  // namespace
@@ -28,15 +34,12 @@ void build_due_list(DueList& due, DayNumber today) {
     f.seek(0);
     constexpr long kChunk = 4096;
     std::vector<std::uint8_t> chunk(static_cast<std::size_t>(kChunk) * kMessageRecordSize);
-    MessageBytes bytes;
     for (long first = 0; first < count; first += kChunk) {
         long n = std::min(kChunk, count - first);
         f.read_many(chunk.data(), n);
         for (long i = 0; i < n; ++i) {
-            std::copy_n(chunk.begin() + static_cast<std::ptrdiff_t>(i * static_cast<long>(kMessageRecordSize)),
-                        kMessageRecordSize, bytes.begin());
-            MessageRecord r = decode_message(bytes);
-            if (is_due(r, today)) by_kind[r.kind].push_back(static_cast<std::int16_t>(first + i));
+            const std::uint8_t* record = chunk.data() + static_cast<std::size_t>(i) * kMessageRecordSize;
+            if (is_due(record, today)) by_kind[record[8]].push_back(static_cast<std::int16_t>(first + i));
         }
     }
     f.close();

@@ -1,11 +1,141 @@
-// Placeholder: printing comes with its own change.
+// Printing messages as plain lines, each ended by CR LF: a header, the two
+// text lines the main screen shows and a separator per message. Printing only
+// reads the database. A print operation is gathered first and then sent as
+// one job, so a failed database read never leaves half a job behind.
 #include "output/printing.h"
 
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calendar/day_number.h"
 #include "core/app.h"
+#include "core/data_files.h"
+#include "core/runtime_error.h"
+#include "core/text.h"
+#include "screen/screen.h"
 
 namespace mb {
+namespace {
 
-void print_shown_messages(App&) {}
-void print_one_message(App&, int) {}
+// The print's own spellings, not the weekday names of the screens.
+constexpr std::array<std::string_view, 7> kPrintedWeekday = {
+    "Sunday", "Monday", "Tuesday", "Wednsday", "Thursday", "Friday", "Satrday"};
+
+struct KindWord {
+    std::uint8_t kind;
+    std::string_view word;
+};
+constexpr std::array<KindWord, 5> kKindWords = {{
+    {kind::kOneTime, "=====One time "},
+    {kind::kYearly, "=====Yearly "},
+    {kind::kMonthly, "=====Monthly "},
+    {kind::kWeekly, "=====Weekly "},
+    {kind::kPeriod, "=====Some increment "},
+}};
+
+constexpr std::string_view kNonDatedShown = "=====Non-dated message.=====";
+constexpr std::string_view kNonDatedOne = "=====Non-dated message =====";
+constexpr std::string_view kSeparator =
+    "-----------------------------------------------------------";
+constexpr std::size_t kPrintedLineChars = 59;  // as the main screen shows a text
+
+// Rows of the slot letters A to F, column 2.
+constexpr std::array<int, 6> kSlotRows = {6, 9, 12, 15, 18, 21};
+
+bool is_dated(int k) { return k >= kind::kOneTime && k <= kind::kPeriod; }
+
+std::string_view kind_word(int k) {
+    for (const KindWord& w : kKindWords)
+        if (w.kind == k) return w.word;
+    return {};
+}
+
+std::string dated_header(int k, DayNumber target) {
+    Date d = date_of(target);
+    int wd = weekday_of(d.month, d.day, d.year);
+    std::string h(kind_word(k));
+    h += "message for ";
+    h += kPrintedWeekday[static_cast<std::size_t>(wd)];
+    h += ' ';
+    h += decimal(d.month);
+    h += '-';
+    h += decimal(d.day);
+    h += '-';
+    h += decimal(d.year);
+    h += ".=====";
+    return h;
+}
+
+class PrintJob {
+public:
+    void line(std::string_view text) { lines_.emplace_back(text); }
+
+    // Characters 1-59 and 60-118 of the text; 119 and 120 are never shown.
+    void block(std::string_view header, const MessageRecord& r) {
+        std::string text = r.text();
+        std::string_view t(text);
+        line(header);
+        line(t.substr(0, std::min(t.size(), kPrintedLineChars)));
+        line(t.size() > kPrintedLineChars ? t.substr(kPrintedLineChars, kPrintedLineChars)
+                                          : std::string_view{});
+        line(kSeparator);
+    }
+
+    // Sends the lines as one job. A line the printer cannot take is a
+    // run-time error with its device code; the lines before it stay sent.
+    void send(Printer& printer) const {
+        for (const std::string& l : lines_) {
+            std::string bytes = l + "\r\n";
+            if (int code = printer.write(bytes); code != 0) {
+                printer.finish_job();  // what was accepted goes out; the write's code is the one
+                                       // reported
+                raise_runtime_error(code, "print");
+            }
+        }
+        if (int code = printer.finish_job(); code != 0) raise_runtime_error(code, "print");
+    }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+}  // namespace
+
+void print_shown_messages(App& app) {
+    // Shown while the print runs, until the main loop redraws the screen.
+    write_at(app.screen, "*", 2, 5, attr::kLabel);
+    for (int row : kSlotRows) write_at(app.screen, "*", row, 2, attr::kLabel);
+    app.terminal().present(app.screen);
+
+    PrintJob job;
+    job.line(app.saying_line);
+    job.line("");
+    job.line("");
+    RecordFile f = open_messages();
+    for (int i = app.main.first_shown; i <= app.main.first_shown + 5; ++i) {
+        DueEntry e = app.due.entry(i);
+        if (e.kind == kind::kNonDated) {
+            job.block(kNonDatedShown, read_message(f, e.record));
+        } else if (is_dated(e.kind)) {
+            MessageRecord r = read_message(f, e.record);
+            job.block(dated_header(e.kind, r.target), r);
+        }
+    }
+    f.close();
+    job.send(app.platform.printer);
+}
+
+void print_one_message(App& app, int position) {
+    DueEntry e = app.due.entry(position);
+    if (e.kind != kind::kNonDated && !is_dated(e.kind)) return;  // a slot that shows nothing
+    MessageRecord r = load_message(e.record);
+    std::string header =
+        e.kind == kind::kNonDated ? std::string(kNonDatedOne) : dated_header(e.kind, r.target);
+    PrintJob job;
+    job.block(header, r);
+    job.send(app.platform.printer);
+}
 
 }  // namespace mb

@@ -35,6 +35,7 @@ public:
         keys.clear();
     }
     bool colour() const override { return is_colour; }
+    void bell() override { ++bells; }
 
     // Script helpers.
     void type(std::string_view text);  // printable characters, \r as Enter, \x1b as Esc
@@ -47,6 +48,7 @@ public:
     bool is_colour = true;
     std::size_t discarded = 0;
     int keys_read = 0;
+    int bells = 0;
     // Called with the screen each time the program waits for a key, before
     // the key is taken: tests look at intermediate screens here.
     std::function<void(const ScreenBuffer&)> on_wait;

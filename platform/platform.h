@@ -35,6 +35,8 @@ public:
     virtual void discard_typeahead() = 0;
     // A colour display: console text attribute 14, else 15.
     virtual bool colour() const = 0;
+    // Rings the terminal bell: the speaker's stand-in where there is no sound.
+    virtual void bell() {}
 };
 
 struct CivilDate {

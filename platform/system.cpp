@@ -1,37 +1,118 @@
-// Placeholder implementations until the platform change lands.
+// The machine's clock, the speaker (as the terminal bell) and random numbers.
+// The printer lives in printer.cpp.
 #include "platform/system.h"
 
+#include <strings.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <random>
 #include <thread>
 
-#include "platform/headless.h"
-
 namespace mb {
 namespace {
 
-class Clock : public SystemClock {
+namespace chr = std::chrono;
+
+std::optional<chr::year_month_day> real_date(int year, int month, int day) {
+    if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+    chr::year_month_day ymd{chr::year{year}, chr::month{static_cast<unsigned>(month)},
+                            chr::day{static_cast<unsigned>(day)}};
+    if (!ymd.ok()) return std::nullopt;
+    return ymd;
+}
+
+CivilDate civil_of(const chr::year_month_day& ymd) {
+    return CivilDate{static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+                     static_cast<int>(static_cast<unsigned>(ymd.day())),
+                     static_cast<int>(chr::weekday{chr::sys_days{ymd}}.c_encoding())};
+}
+
+// The dates the PC's clock could be set to.
+std::optional<chr::year_month_day> settable_date(int month, int day, int year) {
+    if (year < 1980 || year > 2099) return std::nullopt;
+    return real_date(year, month, day);
+}
+
+void sleep_for_ms(int ms) {
+    if (ms > 0) std::this_thread::sleep_for(chr::milliseconds(ms));
+}
+
+// Today pinned for this run; setting the date moves the pin, never the
+// machine's clock.
+class PinnedClock : public SystemClock {
 public:
-    explicit Clock(std::optional<CivilDate> pinned) : pinned_(pinned) {}
+    explicit PinnedClock(CivilDate d) : date_(d) {}
+    CivilDate read_date() override { return date_; }
+    bool set_date(int month, int day, int year) override {
+        auto ymd = settable_date(month, day, year);
+        if (!ymd) return false;
+        date_ = civil_of(*ymd);
+        return true;
+    }
+    void sleep_ms(int ms) override { sleep_for_ms(ms); }
+
+private:
+    CivilDate date_;
+};
+
+// The local date of the system clock. Setting it keeps the time of day and
+// needs the right to set the clock; without it the system refuses and so do we.
+class MachineClock : public SystemClock {
+public:
     CivilDate read_date() override {
-        if (pinned_) return *pinned_;
         std::time_t t = std::time(nullptr);
         std::tm tm{};
         localtime_r(&t, &tm);
         return CivilDate{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday};
     }
-    bool set_date(int, int, int) override { return false; }
-    void sleep_ms(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-private:
-    std::optional<CivilDate> pinned_;
+    bool set_date(int month, int day, int year) override {
+        if (!settable_date(month, day, year)) return false;
+        timespec now{};
+        if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+        std::tm tm{};
+        localtime_r(&now.tv_sec, &tm);
+        tm.tm_year = year - 1900;
+        tm.tm_mon = month - 1;
+        tm.tm_mday = day;
+        tm.tm_isdst = -1;
+        std::time_t t = std::mktime(&tm);
+        if (t == static_cast<std::time_t>(-1)) return false;
+        timespec when{t, now.tv_nsec};
+        return clock_settime(CLOCK_REALTIME, &when) == 0;
+    }
+    void sleep_ms(int ms) override { sleep_for_ms(ms); }
 };
 
 class Silent : public Speaker {
 public:
     void tone(int) override {}
     void off() override {}
+};
+
+// The terminal bell for the PC speaker. A warning is a quick run of tones,
+// so the bell rings once for a run, not once a tone; tones above hearing
+// (the warning's 31600 and 32767 Hz) are silence.
+class BellSpeaker : public Speaker {
+public:
+    explicit BellSpeaker(Terminal& t) : terminal_(t) {}
+    void tone(int hz) override {
+        if (hz <= 0 || hz > kHighestAudibleHz) return;
+        auto now = chr::steady_clock::now();
+        if (rung_ && now - last_ring_ < kQuietTime) return;
+        terminal_.bell();
+        rung_ = true;
+        last_ring_ = now;
+    }
+    void off() override {}
+
+private:
+    static constexpr int kHighestAudibleHz = 20000;
+    static constexpr auto kQuietTime = chr::milliseconds(500);
+    Terminal& terminal_;
+    bool rung_ = false;
+    chr::steady_clock::time_point last_ring_{};
 };
 
 class Random : public RandomSource {
@@ -44,9 +125,36 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SystemClock> make_system_clock(std::optional<CivilDate> pinned) { return std::make_unique<Clock>(pinned); }
-std::optional<CivilDate> parse_pinned_date(const std::string&) { return std::nullopt; }
-std::unique_ptr<Speaker> make_speaker(Terminal&) { return std::make_unique<Silent>(); }
+std::unique_ptr<SystemClock> make_system_clock(std::optional<CivilDate> pinned) {
+    if (pinned) return std::make_unique<PinnedClock>(*pinned);
+    return std::make_unique<MachineClock>();
+}
+
+std::optional<CivilDate> parse_pinned_date(const std::string& text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    auto number = [&text](std::size_t from, std::size_t count) {
+        int n = 0;
+        for (std::size_t i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9') return -1;
+            n = n * 10 + (text[i] - '0');
+        }
+        return n;
+    };
+    int year = number(0, 4);
+    int month = number(5, 2);
+    int day = number(8, 2);
+    if (year < 1 || month < 0 || day < 0) return std::nullopt;
+    auto ymd = real_date(year, month, day);
+    if (!ymd) return std::nullopt;
+    return civil_of(*ymd);
+}
+
+std::unique_ptr<Speaker> make_speaker(Terminal& terminal) {
+    const char* sound = std::getenv("MBELL_SOUND");
+    if (sound != nullptr && strcasecmp(sound, "off") == 0) return std::make_unique<Silent>();
+    return std::make_unique<BellSpeaker>(terminal);
+}
+
 std::unique_ptr<RandomSource> make_random() { return std::make_unique<Random>(); }
 
 }  // namespace mb

@@ -1,17 +1,139 @@
+#include "core/startup.h"
+
 #include <gtest/gtest.h>
 
+#include "calendar/day_number.h"
 #include "support/harness.h"
 
 namespace mb::test {
 namespace {
 
-TEST(Startup, EscEndsMainLoopWithExitZero) {
+std::string slot_of(const std::string& dir) { return dir + std::string(50 - dir.size(), ' '); }
+
+const std::vector<std::string> kMissingDatabaseLines(const std::string& dir) {
+    return {"Mindbell is looking for stuff in " + dir + " sub-directory",
+            "Error, the file mess-of-.d8a is missing!!", "You may need to run the program MBINST",
+            "for Mindbell to find its data files.      ",
+            "Would you like to make a new mess-of-.d8a file?(Y/N)"};
+}
+
+TEST(Startup, EscXAndLowerXEndTheMainLoop) {
+    for (KeyEvent last : {key_esc(), key_char('X'), key_char('x')}) {
+        Installation inst;
+        Session s(inst);
+        s.type("Q1 ");  // keys that do nothing on an empty main screen
+        s.press(last);
+        s.press(key_char('Z'));  // typed ahead during shut-down
+        EXPECT_EQ(s.run(), 0);
+        EXPECT_EQ(s.terminal().keys_read, 4);
+        EXPECT_EQ(s.terminal().discarded, 1u);
+        EXPECT_FALSE(s.terminal().full_screen);
+        EXPECT_TRUE(s.screen().cursor_visible);
+    }
+}
+
+TEST(Startup, DeliveredSlotWorksInTheStartDirectory) {
+    Installation inst;
+    inst.remove("help.dat");
+    Session s(inst);
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_EQ(s.app->dirs.install, inst.dir().string());
+    EXPECT_EQ(s.terminal().lines.front(), "Mindbell is looking for stuff in " + inst.dir().string() + " sub-directory");
+}
+
+TEST(Startup, ASetSlotIsEnteredAndTheStartDirectoryRestored) {
+    Installation inst;
+    TempDir elsewhere;
+    CwdGuard guard;
+    fs::current_path(elsewhere.path());
+    HeadlessPlatform hp;
+    hp.slot = slot_of(inst.dir().string());
+    hp.terminal.press(key_esc());
+    App app(hp.platform());
+    EXPECT_EQ(run_mbell(app), 0);
+    EXPECT_EQ(app.dirs.install, inst.dir().string());
+    EXPECT_EQ(fs::current_path(), elsewhere.path());
+    EXPECT_EQ(hp.terminal.full_screen_begun, 1);
+}
+
+TEST(Startup, ASlotBeginningWithZCountsAsNotSet) {
+    Installation inst;
+    inst.remove("help.dat");
+    for (std::string slot : {"ZAP", "z:\\mbell", "  Zeta"}) {
+        Session s(inst);
+        s.hp.slot = slot_of(slot);
+        EXPECT_EQ(s.run(), 0);
+        EXPECT_EQ(s.app->dirs.install, inst.dir().string()) << slot;
+    }
+}
+
+TEST(Startup, ASlotNamingNoDirectoryIsARuntimeError) {
     Installation inst;
     Session s(inst);
+    s.hp.slot = slot_of("/nonexistent/mindbell");
+    EXPECT_EQ(s.run(), 3);
+    EXPECT_EQ(s.terminal().lines.back(), "Runtime error 3 at change to /nonexistent/mindbell");
+    EXPECT_FALSE(s.terminal().full_screen);
+}
+
+TEST(Startup, MissingDatabaseAnsweredYesMakesBothFilesAndGoesOn) {
+    Installation inst;
+    inst.remove("mess-of-.d8a");
+    SettingsRecord old;
+    old.nondated_count = 7;
+    old.sayings_on = 0;
+    inst.write_settings(old);
+    Session s(inst, civil_date(1993, 12, 15));
+    s.type("y");
     s.press(key_esc());
     EXPECT_EQ(s.run(), 0);
-    EXPECT_EQ(s.terminal().full_screen_begun, 1);
-    EXPECT_FALSE(s.terminal().full_screen);
+    EXPECT_EQ(s.terminal().lines, kMissingDatabaseLines(inst.dir().string()));
+    EXPECT_EQ(fs::file_size(inst / "mess-of-.d8a"), 0u);
+    EXPECT_EQ(inst.read_settings().nondated_count, 0);
+    EXPECT_EQ(inst.read_settings().saying_day, 2449337);
+    EXPECT_EQ(s.terminal().full_screen_begun, 1);  // went on to the main screen
+}
+
+TEST(Startup, MissingDatabaseAnsweredOtherwiseEndsWithNothingCreated) {
+    for (KeyEvent answer : {key_char('N'), key_enter(), key_esc(), key_char('n')}) {
+        Installation inst;
+        inst.remove("mess-of-.d8a");
+        const std::string settings_before = read_file(inst / "stat.inf");
+        Session s(inst);
+        s.press(answer);
+        EXPECT_EQ(s.run(), 0);
+        EXPECT_FALSE(fs::exists(inst / "mess-of-.d8a"));
+        EXPECT_EQ(read_file(inst / "stat.inf"), settings_before);
+        EXPECT_EQ(s.terminal().full_screen_begun, 0);  // the lines stay on the terminal
+    }
+}
+
+TEST(Startup, MissingSettingsOrHelpEndsWithItsLines) {
+    for (std::string name : {"stat.inf", "help.dat"}) {
+        Installation inst;
+        inst.write_messages({nondated("kept")});
+        const std::string db = read_file(inst / "mess-of-.d8a");
+        inst.remove(name);
+        Session s(inst);
+        EXPECT_EQ(s.run(), 0);
+        const std::string error = name == "stat.inf" ? "Error, the file stat.inf is missing."
+                                                     : "Error, the file help.dat is missing.";
+        EXPECT_EQ(s.terminal().lines,
+                  (std::vector<std::string>{"Mindbell is looking for stuff in " + inst.dir().string() + " sub-directory",
+                                            error, "You may need to run the program MBINST",
+                                            "for Mindbell to find its data files.      "}));
+        EXPECT_EQ(read_file(inst / "mess-of-.d8a"), db);
+        EXPECT_EQ(s.terminal().full_screen_begun, 0);
+    }
+}
+
+TEST(Startup, TodayComesFromTheClock) {
+    Installation inst;
+    Session s(inst, civil_date(1993, 12, 15));
+    s.press(key_esc());
+    s.run();
+    EXPECT_EQ(s.app->today.date_text, "Wednesday 12-15-1993");
+    EXPECT_EQ(s.app->today.day_number, 2449337);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "support/harness.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "core/real6.h"
 #include "core/startup.h"
+#include "output/data_formats.h"
 #include "platform/cp437.h"
 
 namespace mb::test {
@@ -58,7 +60,18 @@ Installation::Installation() {
     s.saying_day = 0;
     write_settings(s);
     write_help();
+    write_default_sayings();
     write_file(tmp_ / "archive.txt", "");
+}
+
+void Installation::write_default_sayings() {
+    std::vector<std::string> sayings;
+    std::vector<std::int16_t> deck;
+    for (std::int16_t n = 0; n < 7; ++n) {
+        sayings.push_back("Saying " + std::to_string(n));
+        deck.push_back(n);
+    }
+    write_sayings(sayings, deck, 7);
 }
 
 void Installation::write_messages(const std::vector<MessageRecord>& records) {
@@ -110,9 +123,40 @@ void Installation::write_help(int pages) {
 
 void Installation::write_sayings(const std::vector<std::string>& sayings, const std::vector<std::int16_t>& deck,
                                  std::int16_t remaining) {
-    (void)sayings;
-    (void)deck;
-    (void)remaining;
+    std::string said;
+    for (const std::string& text : sayings) {
+        std::string rec(kSayingRecordSize, static_cast<char>(scramble_saying_char(' ')));
+        std::size_t n = std::min(text.size(), kSayingChars);
+        rec[0] = static_cast<char>(n);
+        for (std::size_t i = 0; i < n; ++i)
+            rec[1 + i] = static_cast<char>(scramble_saying_char(static_cast<std::uint8_t>(text[i])));
+        said += rec;
+    }
+    write_file(tmp_ / "saywhat.dat", said);
+    std::vector<std::int16_t> records{remaining};
+    records.insert(records.end(), deck.begin(), deck.end());
+    write_deck_records(records);
+}
+
+void Installation::write_deck_records(const std::vector<std::int16_t>& records) {
+    std::string bytes;
+    for (std::int16_t v : records) {
+        auto u = static_cast<std::uint16_t>(v);
+        bytes.push_back(static_cast<char>(u & 0xFF));
+        bytes.push_back(static_cast<char>(u >> 8));
+    }
+    write_file(tmp_ / "saypnt.dat", bytes);
+}
+
+std::vector<std::int16_t> Installation::read_deck_records() const {
+    std::string bytes = read_file(tmp_ / "saypnt.dat");
+    std::vector<std::int16_t> out;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        auto lo = static_cast<std::uint8_t>(bytes[i]);
+        auto hi = static_cast<std::uint8_t>(bytes[i + 1]);
+        out.push_back(static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8))));
+    }
+    return out;
 }
 
 void Installation::remove(const std::string& name) { fs::remove(tmp_ / name); }

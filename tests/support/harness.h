@@ -51,8 +51,9 @@ MessageRecord message(std::uint8_t kind, DayNumber target, const std::string& te
                       std::uint8_t ordinal = 0, std::uint8_t weekday = 255);
 MessageRecord nondated(const std::string& text);
 
-// An install directory in a temporary folder: mess-of-.d8a, stat.inf and a
-// small help.dat; sayings files only when asked for.
+// An install directory in a temporary folder: mess-of-.d8a, stat.inf, a
+// small help.dat and a small pair of sayings files (seven sayings "Saying 0"
+// to "Saying 6", a full deck over them); remove() takes any of them away.
 class Installation {
 public:
     Installation();
@@ -65,9 +66,16 @@ public:
     SettingsRecord read_settings() const;
     // help.dat with `pages` blank pages whose page n says "Help page n".
     void write_help(int pages = 19);
-    // saywhat.dat and saypnt.dat as shipped, when the tools have built them.
+    // saywhat.dat (texts scrambled as shipped, cut at 80 characters) and
+    // saypnt.dat (record 0 `remaining`, then the deck).
     void write_sayings(const std::vector<std::string>& sayings, const std::vector<std::int16_t>& deck,
                        std::int16_t remaining);
+    // The seven sayings "Saying 0" to "Saying 6" with the deck 0 to 6, all
+    // still to be drawn.
+    void write_default_sayings();
+    // saypnt.dat record by record, record 0 first (any content, for bad decks).
+    void write_deck_records(const std::vector<std::int16_t>& records);
+    std::vector<std::int16_t> read_deck_records() const;
     void remove(const std::string& name);
 
 private:

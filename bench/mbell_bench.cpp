@@ -1,0 +1,127 @@
+// Start-up costs on a full database (32768 records), each as the median of
+// repeated runs and as a ratio to the floor: reading the whole file in one read.
+//
+// Aims: build_due_list within 2 x floor; start-up to the first drawn frame
+// within 3 x floor + the start-up of an empty installation.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "calendar/day_number.h"
+#include "calendar/due_list.h"
+#include "core/app.h"
+#include "core/data_files.h"
+#include "core/records.h"
+#include "core/startup.h"
+#include "platform/headless.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct FirstFrame {};  // thrown at the first wait for a key: the frame is drawn
+
+void write_bytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void make_installation(const fs::path& dir, long records, mb::DayNumber today) {
+    std::string db;
+    db.reserve(static_cast<std::size_t>(records) * mb::kMessageRecordSize);
+    for (long n = 0; n < records; ++n) {
+        mb::MessageRecord r;
+        r.kind = static_cast<std::uint8_t>(1 + n % 6);
+        r.weekday = 255;
+        r.target = r.kind == 1 ? 0 : today + static_cast<double>(n % 200) - 100;
+        r.set_text("Message number " + std::to_string(n) + " of the benchmark database");
+        auto b = mb::encode_message(r);
+        db.append(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    write_bytes(dir / mb::kMessageFile, db);
+    mb::SettingsRecord s;
+    s.saying_day = today;  // same day: no draw from the deck
+    s.saying_number = 0;
+    auto sb = mb::encode_settings(s);
+    write_bytes(dir / mb::kSettingsFile, std::string(reinterpret_cast<const char*>(sb.data()), sb.size()));
+    write_bytes(dir / mb::kHelpFile, std::string(19 * 1660, '\0'));
+    std::string sayings;
+    for (int i = 0; i < 7; ++i) sayings += std::string(1, '\5') + std::string(80, 'x');
+    write_bytes(dir / mb::kSayingsFile, sayings);
+    write_bytes(dir / mb::kDeckFile, std::string("\2\0\0\0\1\0", 6));
+}
+
+double median_us(int runs, const std::function<void()>& f) {
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        auto start = Clock::now();
+        f();
+        t.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+void read_whole_file() {
+    int fd = ::open(mb::kMessageFile.c_str(), O_RDONLY);
+    std::vector<char> buf(static_cast<std::size_t>(::lseek(fd, 0, SEEK_END)));
+    ::lseek(fd, 0, SEEK_SET);
+    if (::read(fd, buf.data(), buf.size()) != static_cast<ssize_t>(buf.size())) std::abort();
+    ::close(fd);
+}
+
+double start_up_us(int runs) {
+    return median_us(runs, [] {
+        mb::HeadlessPlatform hp;
+        hp.terminal.on_wait = [](const mb::ScreenBuffer&) { throw FirstFrame{}; };
+        mb::App app(hp.platform());
+        try {
+            (void)mb::run_mbell(app);
+        } catch (const FirstFrame&) {
+        }
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 51;
+    const mb::DayNumber today = mb::day_number_of(12, 20, 2026);
+    char tmpl[] = "/tmp/mbell-bench-XXXXXX";
+    if (::mkdtemp(tmpl) == nullptr) return 1;
+    const fs::path base(tmpl), full = base / "full", empty = base / "empty";
+    fs::create_directories(full);
+    fs::create_directories(empty);
+    make_installation(full, mb::kMaxMessageRecords, today);
+    make_installation(empty, 0, today);
+    const fs::path start = fs::current_path();
+
+    fs::current_path(empty);
+    const double empty_start = start_up_us(runs);
+    fs::current_path(full);
+    const double floor = median_us(runs, read_whole_file);
+    mb::DueList due;
+    const double build = median_us(runs, [&] { mb::build_due_list(due, today); });
+    const double startup = start_up_us(runs);
+    fs::current_path(start);
+    fs::remove_all(base);
+
+    std::printf("database: %ld records, %d runs each, medians\n", mb::kMaxMessageRecords, runs);
+    std::printf("%-28s %10.1f us  %6.2f x floor\n", "floor (one read)", floor, 1.0);
+    std::printf("%-28s %10.1f us  %6.2f x floor  (aim: 2)\n", "build_due_list", build, build / floor);
+    std::printf("%-28s %10.1f us  %6.2f x floor\n", "start-up, empty install", empty_start, empty_start / floor);
+    std::printf("%-28s %10.1f us  %6.2f x floor  (aim: 3 + empty start-up = %.2f)\n", "start-up to first frame",
+                startup, startup / floor, 3 + empty_start / floor);
+    return 0;
+}
