@@ -51,13 +51,6 @@ wait_for() {
 # Install, then record the directory in mbell.
 inst="$work/inst"
 bash "$src/scripts/install" --build "$build" "$inst" >/dev/null
-if [[ ! -f "$src/tools/tools.cmake" && ! -e "$inst/saywhat.dat" ]]; then
-    # No writer of the shipped sayings yet: a stand-in deck of seven empty
-    # sayings, so that mbell gets past its sayings check.
-    echo "note: the sayings files are not built yet; installing stand-ins"
-    head -c $((7 * 81)) /dev/zero >"$inst/saywhat.dat"
-    printf '\x06\x00\x00\x00\x01\x00\x02\x00\x03\x00\x04\x00\x05\x00\x06\x00' >"$inst/saypnt.dat"
-fi
 (cd "$inst" && env -u MBELL_TODAY ./mbinst) >"$work/mbinst.out" || fail "mbinst failed: $(cat "$work/mbinst.out")"
 grep -qxF "Installing Mindbell in sub-directory $inst" "$work/mbinst.out" || fail "mbinst said: $(cat "$work/mbinst.out")"
 slot="$(dd if="$inst/mbell" bs=1 skip=7281 count=50 status=none)"
