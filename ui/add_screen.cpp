@@ -76,7 +76,9 @@ std::string padded(std::string_view text, std::size_t width) {
     return s;
 }
 
-void mark_arrow(App& app, Position at) { write_at(app.screen, std::string(1, static_cast<char>(kArrow)), at.row, at.col, attr::kText); }
+void mark_arrow(App& app, Position at) {
+    write_at(app.screen, std::string(1, static_cast<char>(kArrow)), at.row, at.col, attr::kText);
+}
 
 void star_letters(App& app, bool with_change_date) {
     for (Position p : kMenuLetters) {
