@@ -66,7 +66,7 @@ set -g remain-on-exit on
 CONF
 # The pane's shell notes mbell's process id (exec keeps it) and, when mbell
 # has ended, its exit code.
-run="cd '$elsewhere' && env -u MBELL_TODAY MBELL_SOUND=off MBELL_PRINTER='$work/printer.out' sh -c 'echo \$\$ >\"\$0\"; exec \"\$1\"' '$work/pid' '$inst/mbell'; echo \$? >'$work/status'"
+run="cd '$elsewhere' && env -u MBELL_TODAY LC_ALL=C.UTF-8 MBELL_SOUND=off MBELL_PRINTER='$work/printer.out' sh -c 'echo \$\$ >\"\$0\"; exec \"\$1\"' '$work/pid' '$inst/mbell'; echo \$? >'$work/status'"
 tm -f "$work/tmux.conf" new-session -d -s mb -x 80 -y 25 "$run"
 
 running() { [[ -s "$work/pid" && ! -e "$work/status" ]] && kill -0 "$(cat "$work/pid")" 2>/dev/null; }
