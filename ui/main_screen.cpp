@@ -1,15 +1,167 @@
-// Placeholder: the main screen's fields come with their own change.
+// The main screen: six slots A to F onto the due list, the window's
+// counters, scrolling, and the slot menu with its actions on one message.
 #include "ui/main_screen.h"
 
+#include <algorithm>
+#include <string>
+
+#include "calendar/day_number.h"
+#include "calendar/dismiss.h"
 #include "core/app.h"
+#include "core/data_files.h"
+#include "core/text.h"
+#include "output/help.h"
+#include "output/printing.h"
+#include "screen/keyboard.h"
 #include "screen/screen.h"
+#include "screen/text_editor.h"
 
 namespace mb {
+namespace {
 
-void draw_main_screen(App& app) { show_screen_image(app, 1); }
-void scroll_down(App& app) { draw_main_screen(app); }
-void scroll_up(App& app) { draw_main_screen(app); }
-void slot_menu(App& app, char) { app.clear_key(); }
-void edit_shown_text(App&, int, int) {}
+constexpr int kSlots = 6;
+constexpr int kTextCol = 19;
+constexpr int kDateCol = 13;
+constexpr int kLetterCol = 2;
+constexpr int kLineLength = 59;
+constexpr char kArrowDown = 25;
+constexpr char kArrowUp = 24;
+
+// Slot s (1 to 6) shows its message on rows 3s + 3 and 3s + 4.
+int first_row(int slot) { return 3 * slot + 3; }
+
+std::string banner() { return centre_text("        Mindbell 1.2"); }
+
+void write_text_rows(ScreenBuffer& s, const std::string& text, int row) {
+    write_at(s, text.substr(0, std::min<std::size_t>(text.size(), kLineLength)), row, kTextCol, attr::kKey);
+    if (text.size() > kLineLength) write_at(s, text.substr(kLineLength, kLineLength), row + 1, kTextCol, attr::kKey);
+}
+
+// "12-15" over "Wed93".
+void write_date(ScreenBuffer& s, DayNumber target, int row) {
+    Date d = date_of(target);
+    write_at(s, decimal(d.month) + "-" + decimal(d.day), row, kDateCol, attr::kDate);
+    std::string year = decimal(d.year);
+    std::string year_digits = year.size() > 2 ? year.substr(2, 2) : std::string();
+    write_at(s, weekday_abbreviation(weekday_of(d.month, d.day, d.year)) + year_digits, row + 1, kDateCol,
+             attr::kDate);
+}
+
+void write_counters(App& app) {
+    MainScreenState& m = app.main;
+    ScreenBuffer& s = app.screen;
+    m.down_count = static_cast<std::int16_t>(std::max(0, app.due.due_count - 5 - m.first_shown));
+    move_cursor(s, 20, 24);
+    console_write(app, decimal(m.down_count));
+    if (m.down_count > 0) write_at(s, std::string(1, kArrowDown), 24, 14, attr::kArrowMore);
+
+    m.up_count = static_cast<std::int16_t>(m.first_shown - 1);
+    move_cursor(s, 70, 24);
+    console_write(app, decimal_right(m.up_count, 3));
+    if (m.up_count > 0) write_at(s, std::string(1, kArrowUp), 24, 76, attr::kArrowMore);
+}
+
+// The keys of the open menu: M and every slot letter starred, "E D" beside
+// the chosen slot.
+void mark_menu(App& app, int slot) {
+    write_at(app.screen, "*", 2, 5, attr::kLabel);
+    for (int k = 1; k <= kSlots; ++k) write_at(app.screen, "*", first_row(k), kLetterCol, attr::kLabel);
+    write_at(app.screen, "E D", first_row(slot), 5, attr::kKey);
+}
+
+}  // namespace
+
+void draw_main_screen(App& app) {
+    ScreenBuffer& s = app.screen;
+    MainScreenState& m = app.main;
+    show_screen_image(app, 1);
+    write_at(s, app.today.date_text, 24, 36, attr::kDate);
+    if (m.banner_pending) {
+        write_at(s, banner(), 4, 1, attr::kText);
+        m.banner_pending = false;
+    } else {
+        write_at(s, app.saying_line, 4, 1, attr::kText);
+    }
+
+    m.slot_map.fill(0);
+    int slot = 1;
+    RecordFile file = open_messages();
+    for (int i = m.first_shown; i <= m.first_shown + 5; ++i) {
+        const DueEntry e = app.due.entry(i);
+        if (e.kind < kind::kNonDated || e.kind > kind::kPeriod) continue;
+        MessageRecord r = read_message(file, e.record);
+        const int row = first_row(slot);
+        write_text_rows(s, r.text(), row);
+        if (e.kind == kind::kNonDated)
+            write_at(s, "N/A", row, kDateCol, attr::kDate);
+        else
+            write_date(s, r.target, row);
+        m.slot_map[static_cast<std::size_t>(slot - 1)] = static_cast<std::int16_t>(i);
+        write_at(s, std::string(1, static_cast<char>('A' + slot - 1)), row, kLetterCol, attr::kKey);
+        ++slot;
+    }
+    file.close();
+
+    write_counters(app);
+}
+
+void scroll_down(App& app) {
+    if (app.due.due_count - 5 > app.main.first_shown) ++app.main.first_shown;
+    draw_main_screen(app);
+}
+
+void scroll_up(App& app) {
+    if (app.main.first_shown > 1) --app.main.first_shown;
+    draw_main_screen(app);
+}
+
+void slot_menu(App& app, char letter) {
+    const int slot = letter - 'A' + 1;
+    if (slot < 1 || slot > kSlots) return;
+    const int position = app.main.slot_map[static_cast<std::size_t>(slot - 1)];
+    if (position < 1) return;  // an empty slot: nothing at all happens
+
+    mark_menu(app, slot);
+    for (;;) {
+        app.key = read_key(app);
+        const KeyEvent pressed = app.key;
+        const char c = pressed.upper();
+        if (c == 'D') {
+            dismiss_message(app, position);
+            break;
+        }
+        if (c == 'E') {
+            edit_shown_text(app, position, slot);
+            break;
+        }
+        if (c == 'P') {
+            print_one_message(app, position);
+            break;
+        }
+        if (c == 'H') {
+            slot_menu_help(app);
+            draw_main_screen(app);
+            mark_menu(app, slot);
+            continue;
+        }
+        if (pressed.ends_loop()) break;
+    }
+    app.clear_key();
+    draw_main_screen(app);
+}
+
+void edit_shown_text(App& app, int position, int slot) {
+    const long record = app.due.entry(position).record;
+    // The record is read and the file closed before the editor waits for
+    // keys; it is opened again only to store an accepted text.
+    MessageRecord r = load_message(record);
+    std::string text = r.text();
+    int result = 0;
+    move_cursor(app.screen, kTextCol, first_row(slot));
+    edit_message_text(app, text, result);
+    if (result != 13) return;
+    r.set_text(text);
+    store_message(record, r);
+}
 
 }  // namespace mb

@@ -1,0 +1,419 @@
+// Dismissing on real files: the slot letter, D, and what the database,
+// stat.inf, archive.txt, the due list and the screen hold afterwards.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "calendar/day_number.h"
+#include "core/data_files.h"
+#include "screen/screen.h"
+#include "support/harness.h"
+#include "support/scenario.h"
+
+namespace mb::test {
+namespace {
+
+DayNumber day(int year, int month, int d) { return day_number_of(month, d, year); }
+
+struct Ymd {
+    int year, month, day;
+};
+
+std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+// One dismissal of the message in slot A.
+struct DismissCase {
+    const char* name;
+    std::uint8_t kind;
+    DayNumber target;
+    std::uint8_t advance, step, first_advance;
+    std::uint16_t date_form;  // ordinal | weekday << 8, or the period of kind 6
+    Ymd today;
+    DayNumber expected_target;
+    std::uint8_t expected_advance;
+};
+
+constexpr std::uint16_t form(int ordinal, int weekday) { return static_cast<std::uint16_t>(ordinal | (weekday << 8)); }
+constexpr std::uint16_t kPlain = form(0, 255);
+
+// target := target + days until target > today, as the design states it.
+DayNumber stepped_one_by_one(DayNumber target, int days, DayNumber today) {
+    while (target <= today) target += days;
+    return target;
+}
+
+void PrintTo(const DismissCase& c, std::ostream* os) { *os << c.name; }
+
+class DismissOnce : public ::testing::TestWithParam<DismissCase> {};
+
+TEST_P(DismissOnce, TargetAndAdvance) {
+    const DismissCase& c = GetParam();
+    Installation inst;
+    MessageRecord r = message(c.kind, c.target, "Dismiss me", c.advance, c.step, c.first_advance);
+    r.set_period(c.date_form);
+    inst.write_messages({r});
+    SettingsRecord counters;
+    counters.nondated_count = 4;
+    counters.onetime_count = 5;
+    counters.recurring_count = 6;
+    inst.write_settings(counters);
+    const std::string settings_before = read_file(inst / "stat.inf");
+    const std::string before = record_bytes(inst, 0);
+
+    Session s(inst, civil_date(c.today.year, c.today.month, c.today.day));
+    WaitLog log(s, inst);
+    s.type("ad");
+    s.press(key_esc());
+    ASSERT_EQ(s.run(), 0);
+
+    MessageRecord after = inst.read_messages().at(0);
+    EXPECT_EQ(after.target, c.expected_target) << "expected " << date_of(c.expected_target).month << "-"
+                                               << date_of(c.expected_target).day << "-"
+                                               << date_of(c.expected_target).year << ", got "
+                                               << date_of(after.target).month << "-" << date_of(after.target).day
+                                               << "-" << date_of(after.target).year;
+    EXPECT_EQ(after.advance, c.expected_advance);
+    // Only target and advance change; nothing else of the record, nor stat.inf.
+    const std::string bytes = record_bytes(inst, 0);
+    EXPECT_EQ(bytes.substr(0, 2), before.substr(0, 2));
+    EXPECT_EQ(bytes.substr(8, 1), before.substr(8, 1));
+    EXPECT_EQ(bytes.substr(10), before.substr(10));
+    EXPECT_EQ(read_file(inst / "stat.inf"), settings_before);
+    // It left the due list and the screen at once.
+    EXPECT_EQ(s.app->due.due_count, 0);
+    EXPECT_EQ(text_at(s.shown(), 6, 19, 10), blanks(10));
+    EXPECT_TRUE(log.open_files().empty()) << log.open_files().front();
+}
+
+const DayNumber kToday = day(2026, 12, 20);
+const Ymd kTodayYmd{2026, 12, 20};
+
+INSTANTIATE_TEST_SUITE_P(
+    Dismiss, DismissOnce,
+    ::testing::Values(
+        // Early reminders of a one-time message on 12-30: 10, 7, 4, 1 days ahead.
+        DismissCase{"onetime_10_to_7", kind::kOneTime, day(2026, 12, 30), 10, 3, 10, kPlain, {2026, 12, 20},
+                    day(2026, 12, 30), 7},
+        DismissCase{"onetime_7_to_4", kind::kOneTime, day(2026, 12, 30), 7, 3, 10, kPlain, {2026, 12, 23},
+                    day(2026, 12, 30), 4},
+        DismissCase{"onetime_4_to_1", kind::kOneTime, day(2026, 12, 30), 4, 3, 10, kPlain, {2026, 12, 26},
+                    day(2026, 12, 30), 1},
+        DismissCase{"onetime_1_to_0", kind::kOneTime, day(2026, 12, 30), 1, 3, 10, kPlain, {2026, 12, 29},
+                    day(2026, 12, 30), 0},
+        DismissCase{"advance_2_step_5_to_0", kind::kOneTime, day(2026, 12, 21), 2, 5, 2, kPlain, kTodayYmd,
+                    day(2026, 12, 21), 0},
+        // Due since 12-15, four days before the target: 9 -> 6 -> 3, tomorrow.
+        DismissCase{"advance_9_step_3_due_since_5_days", kind::kOneTime, day(2026, 12, 24), 9, 3, 9, kPlain,
+                    kTodayYmd, day(2026, 12, 24), 3},
+        DismissCase{"weekly_reminder_ahead", kind::kWeekly, day(2026, 12, 24), 7, 2, 7, kPlain, kTodayYmd,
+                    day(2026, 12, 24), 3},
+        DismissCase{"period_reminder_ahead", kind::kPeriod, day(2026, 12, 25), 10, 4, 10, 30, kTodayYmd,
+                    day(2026, 12, 25), 2},
+        DismissCase{"monthly_reminder_ahead", kind::kMonthly, day(2026, 12, 22), 5, 5, 5, form(4, 2), kTodayYmd,
+                    day(2026, 12, 22), 0},
+        DismissCase{"yearly_reminder_ahead", kind::kYearly, day(2027, 1, 10), 30, 7, 30, kPlain, kTodayYmd,
+                    day(2027, 1, 10), 16},
+
+        // Weekly: on to the first day after today a whole number of weeks on.
+        DismissCase{"weekly_today", kind::kWeekly, kToday, 0, 0, 3, kPlain, kTodayYmd, day(2026, 12, 27), 3},
+        DismissCase{"weekly_three_weeks_ago", kind::kWeekly, day(2026, 11, 29), 0, 0, 10, kPlain, kTodayYmd,
+                    day(2026, 12, 27), 10},
+        DismissCase{"weekly_twenty_days_ago", kind::kWeekly, day(2026, 11, 30), 2, 1, 2, kPlain, kTodayYmd,
+                    day(2026, 12, 21), 2},
+        // Some number of days.
+        DismissCase{"period_10_days", kind::kPeriod, day(2026, 12, 1), 0, 0, 1, 10, kTodayYmd, day(2026, 12, 21),
+                    1},
+        DismissCase{"period_300_days", kind::kPeriod, kToday, 0, 0, 0, 300, kTodayYmd, kToday + 300, 0},
+
+        // Yearly.
+        DismissCase{"yearly_feb29_to_mar1", kind::kYearly, day(2000, 2, 29), 0, 0, 5, kPlain, {2000, 2, 29},
+                    day(2001, 3, 1), 5},
+        DismissCase{"yearly_stays_on_mar1", kind::kYearly, day(2001, 3, 1), 0, 0, 5, kPlain, {2001, 3, 1},
+                    day(2002, 3, 1), 5},
+        DismissCase{"yearly_from_long_ago", kind::kYearly, day(1990, 7, 4), 0, 0, 0, form(255, 255), kTodayYmd,
+                    day(2027, 7, 4), 0},
+        DismissCase{"yearly_second_sunday_of_may", kind::kYearly, day(1993, 5, 9), 0, 0, 0, form(2, 0),
+                    {1993, 5, 9}, day(1994, 5, 8), 0},
+
+        // Monthly.
+        DismissCase{"monthly_jan31_to_mar3", kind::kMonthly, day(1993, 1, 31), 0, 0, 2, kPlain, {1993, 2, 1},
+                    day(1993, 3, 3), 2},
+        DismissCase{"monthly_jan31_to_mar2_leap", kind::kMonthly, day(1992, 1, 31), 0, 0, 2, kPlain, {1992, 2, 1},
+                    day(1992, 3, 2), 2},
+        DismissCase{"monthly_continues_on_the_3rd", kind::kMonthly, day(1993, 3, 3), 0, 0, 2, kPlain, {1993, 3, 3},
+                    day(1993, 4, 3), 2},
+        DismissCase{"monthly_weekday_without_number_is_plain", kind::kMonthly, day(1993, 1, 13), 0, 0, 0,
+                    form(255, 3), {1993, 1, 13}, day(1993, 2, 13), 0},
+        DismissCase{"monthly_third_tuesday", kind::kMonthly, day(1993, 1, 19), 0, 0, 0, form(3, 2), {1993, 1, 19},
+                    day(1993, 2, 16), 0},
+        // February 1993 has no fifth Friday: the first Friday of March.
+        DismissCase{"monthly_fifth_friday_runs_over", kind::kMonthly, day(1993, 1, 29), 0, 0, 0, form(5, 5),
+                    {1993, 1, 29}, day(1993, 3, 5), 0},
+        DismissCase{"monthly_fifth_friday_then_from_march", kind::kMonthly, day(1993, 3, 5), 0, 0, 0, form(5, 5),
+                    {1993, 3, 5}, day(1993, 4, 30), 0},
+        DismissCase{"monthly_passes_from_long_ago", kind::kMonthly, day(2024, 2, 15), 0, 0, 0, kPlain, kTodayYmd,
+                    day(2027, 1, 15), 0},
+
+        // Records that break the invariants: sound results, no hang.
+        DismissCase{"step_0_counts_as_1", kind::kOneTime, day(2026, 12, 23), 5, 0, 5, kPlain, kTodayYmd,
+                    day(2026, 12, 23), 2},
+        DismissCase{"period_0_counts_as_1", kind::kPeriod, day(2026, 12, 17), 0, 0, 0, 0, kTodayYmd,
+                    day(2026, 12, 21), 0},
+        DismissCase{"ordinal_0_with_weekday_is_plain", kind::kMonthly, day(1993, 1, 10), 0, 0, 0, form(0, 3),
+                    {1993, 1, 10}, day(1993, 2, 10), 0},
+        DismissCase{"ordinal_6_is_plain", kind::kYearly, day(1993, 6, 10), 0, 0, 0, form(6, 5), {1993, 6, 10},
+                    day(1994, 6, 10), 0},
+        DismissCase{"weekday_9_is_plain", kind::kMonthly, day(1993, 1, 10), 0, 0, 0, form(2, 9), {1993, 1, 10},
+                    day(1993, 2, 10), 0},
+        DismissCase{"weekly_target_0", kind::kWeekly, 0, 0, 0, 1, kPlain, kTodayYmd,
+                    stepped_one_by_one(0, 7, kToday), 1},
+        DismissCase{"period_target_negative", kind::kPeriod, -1000003, 0, 0, 0, 13, kTodayYmd,
+                    stepped_one_by_one(-1000003, 13, kToday), 0},
+        DismissCase{"weekly_target_far_beyond_day_numbers", kind::kWeekly, -1e13, 0, 0, 0, kPlain, kTodayYmd,
+                    kToday + 7, 0},
+        // date_of reads target 0 as January 1 of year 1.
+        DismissCase{"yearly_target_0", kind::kYearly, 0, 0, 0, 0, kPlain, kTodayYmd, day(2027, 1, 1), 0},
+        DismissCase{"monthly_target_0", kind::kMonthly, 0, 0, 0, 0, kPlain, kTodayYmd, day(2027, 1, 1), 0}),
+    [](const ::testing::TestParamInfo<DismissCase>& i) { return std::string(i.param.name); });
+
+// The box lines of the finishing prompt or the archive error box.
+::testing::AssertionResult box_shows(const ScreenBuffer& sc, const std::array<std::string, 4>& lines) {
+    if (auto r = cells_are(sc, 10, 23, "╔", 7); !r) return r;
+    if (auto r = cells_are(sc, 10, 59, "╗", 7); !r) return r;
+    if (auto r = cells_are(sc, 15, 23, "╚", 7); !r) return r;
+    if (auto r = cells_are(sc, 15, 59, "╝", 7); !r) return r;
+    for (int row = 11; row <= 14; ++row) {
+        if (auto r = cells_are(sc, row, 23, "║", 7); !r) return r;
+        if (auto r = cells_are(sc, row, 59, "║", 7); !r) return r;
+        if (auto r = cells_are(sc, row, 24, lines[static_cast<std::size_t>(row - 11)], 15); !r) return r;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+const std::array<std::string, 4> kPrompt = {
+    "Press:                             ",
+    " Y to delete message for good,     ",
+    " A to archive message and delete,  ",
+    " N to abort.                       ",
+};
+
+const std::array<std::string, 4> kArchiveError = {
+    "Error!                             ",
+    "The archive text file \"archive.txt\"",
+    "is missing!                        ",
+    "Message has not been deleted.      ",
+};
+
+SettingsRecord counters(int nondated, int onetime, int recurring) {
+    SettingsRecord s;
+    s.nondated_count = static_cast<std::int16_t>(nondated);
+    s.onetime_count = static_cast<std::int16_t>(onetime);
+    s.recurring_count = static_cast<std::int16_t>(recurring);
+    s.saying_day = 0;
+    return s;
+}
+
+TEST(Dismiss, OneTimeRemindersThenFinishingPromptOnTheDay) {
+    Installation inst;
+    inst.write_messages({message(kind::kOneTime, day(2026, 12, 30), "Dentist at nine", 10, 3, 10)});
+    inst.write_settings(counters(0, 1, 0));
+    // Dismissed on each reminder day; on the days between it is not shown.
+    const std::vector<std::pair<int, int>> days = {{20, 7}, {21, -1}, {23, 4}, {25, -1}, {26, 1}, {29, 0}};
+    for (auto [d, advance] : days) {
+        Session s(inst, civil_date(2026, 12, d));
+        if (advance < 0) {
+            s.press(key_esc());
+            ASSERT_EQ(s.run(), 0);
+            EXPECT_EQ(s.app->due.due_count, 0) << "12-" << d;
+            continue;
+        }
+        s.type("ad");
+        s.press(key_esc());
+        ASSERT_EQ(s.run(), 0);
+        EXPECT_EQ(inst.read_messages().at(0).advance, advance) << "12-" << d;
+    }
+    Session s(inst, civil_date(2026, 12, 30));
+    WaitLog log(s, inst);
+    s.type("ady");
+    s.press(key_esc());
+    ASSERT_EQ(s.run(), 0);
+    ASSERT_EQ(log.screens().size(), 4u);
+    EXPECT_TRUE(box_shows(log.screen(2), kPrompt));
+    MessageRecord r = inst.read_messages().at(0);
+    EXPECT_EQ(r.kind, kind::kFree);
+    EXPECT_EQ(r.advance, 10) << "a deleted one-time message gets its first advance back";
+    EXPECT_EQ(inst.read_settings().onetime_count, 0);
+    EXPECT_TRUE(log.open_files().empty()) << log.open_files().front();
+}
+
+TEST(Dismiss, NonDatedDeletedForGoodAndItsSlotReused) {
+    Installation inst;
+    inst.write_messages({nondated("Water the plants"), nondated("Stretch")});
+    inst.write_settings(counters(2, 3, 4));
+    const std::string before = record_bytes(inst, 0);
+    Session s(inst);
+    WaitLog log(s, inst);
+    s.type("ad");
+    s.press(key_char('Y'));
+    s.press(key_esc());
+    ASSERT_EQ(s.run(), 0);
+
+    EXPECT_TRUE(box_shows(log.screen(2), kPrompt));
+    std::string after = record_bytes(inst, 0);
+    EXPECT_EQ(static_cast<unsigned char>(after[8]), 0) << "kind 0 frees the slot";
+    after[8] = before[8];
+    EXPECT_EQ(after, before) << "only the kind changes";
+    SettingsRecord st = inst.read_settings();
+    EXPECT_EQ(st.nondated_count, 1);
+    EXPECT_EQ(st.onetime_count, 3);
+    EXPECT_EQ(st.recurring_count, 4);
+    EXPECT_TRUE(cells_are(s.shown(), 6, 19, "Stretch", 14));
+    EXPECT_EQ(s.app->due.due_count, 1);
+    EXPECT_TRUE(log.open_files().empty()) << log.open_files().front();
+
+    // The next message added goes into the freed record.
+    CwdGuard guard;
+    fs::current_path(inst.dir());
+    RecordFile f = seek_free_slot();
+    EXPECT_EQ(f.position(), 0);
+    write_message(f, f.position(), nondated("Call mother"));
+    f.close();
+    auto records = inst.read_messages();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].text(), "Call mother");
+    EXPECT_EQ(records[1].text(), "Stretch");
+}
+
+TEST(Dismiss, ArchiveAppendsThreeLinesEachTime) {
+    Installation inst;
+    const std::string long_text = std::string(59, 'x') + std::string(59, 'y') + "z";  // 119 characters
+    inst.write_messages({
+        message(kind::kOneTime, day(1993, 12, 15), long_text, 4, 2, 6),
+        message(kind::kOneTime, day(1993, 12, 1), "Short one"),
+        nondated("Stays"),
+    });
+    inst.write_settings(counters(1, 2, 0));
+    write_file(inst / "archive.txt", "Older entry\r\n");
+    Session s(inst, civil_date(1993, 12, 15));
+    WaitLog log(s, inst);
+    s.type("ada");  // slot A: the long one
+    s.type("ada");  // slot A again: the short one
+    s.press(key_esc());
+    ASSERT_EQ(s.run(), 0);
+
+    const std::string head = "Archived on: Wednesday 12-15-1993 ---------------------------\r\n";
+    EXPECT_EQ(read_file(inst / "archive.txt"), "Older entry\r\n" + head + std::string(59, 'x') + "\r\n" +
+                                                   std::string(59, 'y') + "\r\n" + head + "Short one\r\n\r\n");
+    auto records = inst.read_messages();
+    EXPECT_EQ(records[0].kind, kind::kFree);
+    EXPECT_EQ(records[0].advance, 6);
+    EXPECT_EQ(records[1].kind, kind::kFree);
+    EXPECT_EQ(records[2].kind, kind::kNonDated);
+    EXPECT_EQ(inst.read_settings().onetime_count, 0);
+    EXPECT_EQ(inst.read_settings().nondated_count, 1);
+    EXPECT_TRUE(cells_are(s.shown(), 6, 19, "Stays", 14));
+    EXPECT_TRUE(log.open_files().empty()) << log.open_files().front();
+}
+
+TEST(Dismiss, ArchiveMissingShowsErrorBoxAndKeepsTheMessage) {
+    Installation inst;
+    inst.remove("archive.txt");
+    inst.write_messages({nondated("Keep this")});
+    inst.write_settings(counters(1, 0, 0));
+    const std::string db = read_file(inst / "mess-of-.d8a");
+    const std::string st = read_file(inst / "stat.inf");
+    Session s(inst);
+    WaitLog log(s, inst);
+    s.type("ada");
+    s.type("n");  // any key closes the error box
+    s.press(key_esc());
+    ASSERT_EQ(s.run(), 0);
+    ASSERT_EQ(log.screens().size(), 5u);
+    EXPECT_TRUE(box_shows(log.screen(2), kPrompt));
+    EXPECT_TRUE(box_shows(log.screen(3), kArchiveError));
+    EXPECT_EQ(read_file(inst / "mess-of-.d8a"), db);
+    EXPECT_EQ(read_file(inst / "stat.inf"), st);
+    EXPECT_FALSE(fs::exists(inst / "archive.txt")) << "archive.txt is never created";
+    EXPECT_EQ(s.app->due.due_count, 1);
+    EXPECT_TRUE(cells_are(s.shown(), 6, 19, "Keep this", 14));
+    EXPECT_TRUE(cells_are(s.shown(), 6, 2, "A", 14));
+    EXPECT_TRUE(log.open_files().empty()) << log.open_files().front();
+}
+
+class LeaveAlone : public ::testing::TestWithParam<KeyEvent> {};
+
+TEST_P(LeaveAlone, NothingWrittenAndStillListed) {
+    Installation inst;
+    inst.write_messages({message(kind::kOneTime, day(2026, 12, 19), "Parcel"), nondated("Other")});
+    inst.write_settings(counters(1, 1, 0));
+    const std::string db = read_file(inst / "mess-of-.d8a");
+    const std::string st = read_file(inst / "stat.inf");
+    const std::string archive = read_file(inst / "archive.txt");
+    Session s(inst);
+    WaitLog log(s, inst);
+    s.type("ad");
+    s.press(GetParam());
+    s.type("x");
+    ASSERT_EQ(s.run(), 0);
+    ASSERT_EQ(log.screens().size(), 4u) << "the answer ended MBELL";
+    EXPECT_EQ(read_file(inst / "mess-of-.d8a"), db);
+    EXPECT_EQ(read_file(inst / "stat.inf"), st);
+    EXPECT_EQ(read_file(inst / "archive.txt"), archive);
+    EXPECT_EQ(s.app->due.due_count, 2);
+    EXPECT_TRUE(cells_are(s.shown(), 6, 19, "Parcel", 14));
+    EXPECT_TRUE(cells_are(s.shown(), 9, 19, "Other", 14));
+    EXPECT_TRUE(log.open_files().empty()) << log.open_files().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dismiss, LeaveAlone,
+                         ::testing::Values(key_char('N'), key_char('n'), key_esc(), key_char('x'), key_enter(),
+                                           key_special(scan::kDown)));
+
+TEST(Dismiss, WeeklyLeavesTheListUntilTheNextBuild) {
+    Installation inst;
+    inst.write_messages({message(kind::kWeekly, kToday, "Choir practice", 0, 0, 10)});
+    inst.write_settings(counters(0, 0, 1));
+    const std::string st = read_file(inst / "stat.inf");
+    {
+        Session s(inst);
+        s.type("ad");
+        s.press(key_esc());
+        ASSERT_EQ(s.run(), 0);
+        EXPECT_EQ(s.app->due.due_count, 0);
+        EXPECT_EQ(text_at(s.shown(), 6, 19, 14), blanks(14));
+    }
+    MessageRecord r = inst.read_messages().at(0);
+    EXPECT_EQ(r.target, kToday + 7);
+    EXPECT_EQ(r.advance, 10);
+    EXPECT_EQ(read_file(inst / "stat.inf"), st) << "recurring messages never touch the counters";
+    // By the rule it is due again (target - 10 <= today): the next build lists it.
+    Session again(inst);
+    again.press(key_esc());
+    ASSERT_EQ(again.run(), 0);
+    EXPECT_TRUE(cells_are(again.shown(), 6, 19, "Choir practice", 14));
+    EXPECT_TRUE(cells_are(again.shown(), 6, 13, "12-27", 10));
+}
+
+TEST(Dismiss, RecordThatIsNoLongerAMessageLeavesTheList) {
+    Installation inst;
+    inst.write_messages({message(kind::kWeekly, kToday, "Gone"), nondated("Here")});
+    Session s(inst);
+    std::string damaged;
+    // While the slot menu waits, the record is freed behind MBELL's back.
+    s.terminal().on_wait = [&, waits = 0](const ScreenBuffer&) mutable {
+        if (++waits != 2) return;
+        std::string db = read_file(inst / "mess-of-.d8a");
+        db[8] = 9;
+        write_file(inst / "mess-of-.d8a", db);
+        damaged = db;
+    };
+    s.type("ad");
+    s.press(key_esc());
+    ASSERT_EQ(s.run(), 0);
+    EXPECT_EQ(read_file(inst / "mess-of-.d8a"), damaged);
+    EXPECT_EQ(s.app->due.due_count, 1);
+    EXPECT_TRUE(cells_are(s.shown(), 6, 19, "Here", 14));
+}
+
+}  // namespace
+}  // namespace mb::test

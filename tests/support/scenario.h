@@ -1,0 +1,39 @@
+// Helpers for main-screen scenarios: every screen MBELL waits on, a check
+// that no data file is open while it waits, and probes that tell whether
+// parts still under construction (screen images, message editor) are in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/harness.h"
+
+namespace mb::test {
+
+// Records the screen at every key wait of a session, and every file of the
+// installation that was open at that moment.
+class WaitLog {
+public:
+    WaitLog(Session& s, const Installation& inst);
+    const std::vector<ScreenBuffer>& screens() const { return screens_; }
+    const ScreenBuffer& screen(std::size_t wait) const { return screens_.at(wait); }
+    // "file (at wait n)" for every data file found open while MBELL waited.
+    const std::vector<std::string>& open_files() const { return open_files_; }
+
+private:
+    std::vector<ScreenBuffer> screens_;
+    std::vector<std::string> open_files_;
+};
+
+// The files under `dir` that this process holds open.
+std::vector<std::string> files_open_under(const fs::path& dir);
+
+// The transcribed screen images are in (not the blank placeholder).
+bool screen_images_ready();
+// The message text editor reads keys (not the placeholder that returns Esc).
+bool message_editor_ready();
+
+// The raw bytes of record n of the installation's mess-of-.d8a.
+std::string record_bytes(const Installation& inst, long n);
+
+}  // namespace mb::test
