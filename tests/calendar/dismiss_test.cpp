@@ -37,6 +37,14 @@ constexpr std::uint16_t form(int ordinal, int weekday) { return static_cast<std:
 constexpr std::uint16_t kPlain = form(0, 255);
 
 // target := target + days until target > today, as the design states it.
+// The three counters of stat.inf (the daily saying rewrites the rest of the
+// record at every start of a new day).
+std::string counters_in(const Installation& inst) {
+    const SettingsRecord s = inst.read_settings();
+    return std::to_string(s.nondated_count) + "/" + std::to_string(s.onetime_count) + "/" +
+           std::to_string(s.recurring_count);
+}
+
 DayNumber stepped_one_by_one(DayNumber target, int days, DayNumber today) {
     while (target <= today) target += days;
     return target;
@@ -57,7 +65,7 @@ TEST_P(DismissOnce, TargetAndAdvance) {
     counters.onetime_count = 5;
     counters.recurring_count = 6;
     inst.write_settings(counters);
-    const std::string settings_before = read_file(inst / "stat.inf");
+    const std::string settings_before = counters_in(inst);
     const std::string before = record_bytes(inst, 0);
 
     Session s(inst, civil_date(c.today.year, c.today.month, c.today.day));
@@ -78,7 +86,7 @@ TEST_P(DismissOnce, TargetAndAdvance) {
     EXPECT_EQ(bytes.substr(0, 2), before.substr(0, 2));
     EXPECT_EQ(bytes.substr(8, 1), before.substr(8, 1));
     EXPECT_EQ(bytes.substr(10), before.substr(10));
-    EXPECT_EQ(read_file(inst / "stat.inf"), settings_before);
+    EXPECT_EQ(counters_in(inst), settings_before);
     // It left the due list and the screen at once.
     EXPECT_EQ(s.app->due.due_count, 0);
     EXPECT_EQ(text_at(s.shown(), 6, 19, 10), blanks(10));
@@ -321,7 +329,7 @@ TEST(Dismiss, ArchiveMissingShowsErrorBoxAndKeepsTheMessage) {
     inst.write_messages({nondated("Keep this")});
     inst.write_settings(counters(1, 0, 0));
     const std::string db = read_file(inst / "mess-of-.d8a");
-    const std::string st = read_file(inst / "stat.inf");
+    const std::string st = counters_in(inst);
     Session s(inst);
     WaitLog log(s, inst);
     s.type("ada");
@@ -332,7 +340,7 @@ TEST(Dismiss, ArchiveMissingShowsErrorBoxAndKeepsTheMessage) {
     EXPECT_TRUE(box_shows(log.screen(2), kPrompt));
     EXPECT_TRUE(box_shows(log.screen(3), kArchiveError));
     EXPECT_EQ(read_file(inst / "mess-of-.d8a"), db);
-    EXPECT_EQ(read_file(inst / "stat.inf"), st);
+    EXPECT_EQ(counters_in(inst), st);
     EXPECT_FALSE(fs::exists(inst / "archive.txt")) << "archive.txt is never created";
     EXPECT_EQ(s.app->due.due_count, 1);
     EXPECT_TRUE(cells_are(s.shown(), 6, 19, "Keep this", 14));
@@ -347,7 +355,7 @@ TEST_P(LeaveAlone, NothingWrittenAndStillListed) {
     inst.write_messages({message(kind::kOneTime, day(2026, 12, 19), "Parcel"), nondated("Other")});
     inst.write_settings(counters(1, 1, 0));
     const std::string db = read_file(inst / "mess-of-.d8a");
-    const std::string st = read_file(inst / "stat.inf");
+    const std::string st = counters_in(inst);
     const std::string archive = read_file(inst / "archive.txt");
     Session s(inst);
     WaitLog log(s, inst);
@@ -357,7 +365,7 @@ TEST_P(LeaveAlone, NothingWrittenAndStillListed) {
     ASSERT_EQ(s.run(), 0);
     ASSERT_EQ(log.screens().size(), 4u) << "the answer ended MBELL";
     EXPECT_EQ(read_file(inst / "mess-of-.d8a"), db);
-    EXPECT_EQ(read_file(inst / "stat.inf"), st);
+    EXPECT_EQ(counters_in(inst), st);
     EXPECT_EQ(read_file(inst / "archive.txt"), archive);
     EXPECT_EQ(s.app->due.due_count, 2);
     EXPECT_TRUE(cells_are(s.shown(), 6, 19, "Parcel", 14));
@@ -373,7 +381,7 @@ TEST(Dismiss, WeeklyLeavesTheListUntilTheNextBuild) {
     Installation inst;
     inst.write_messages({message(kind::kWeekly, kToday, "Choir practice", 0, 0, 10)});
     inst.write_settings(counters(0, 0, 1));
-    const std::string st = read_file(inst / "stat.inf");
+    const std::string st = counters_in(inst);
     {
         Session s(inst);
         s.type("ad");
@@ -385,7 +393,7 @@ TEST(Dismiss, WeeklyLeavesTheListUntilTheNextBuild) {
     MessageRecord r = inst.read_messages().at(0);
     EXPECT_EQ(r.target, kToday + 7);
     EXPECT_EQ(r.advance, 10);
-    EXPECT_EQ(read_file(inst / "stat.inf"), st) << "recurring messages never touch the counters";
+    EXPECT_EQ(counters_in(inst), st) << "recurring messages never touch the counters";
     // By the rule it is due again (target - 10 <= today): the next build lists it.
     Session again(inst);
     again.press(key_esc());
