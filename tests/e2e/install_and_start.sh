@@ -71,30 +71,13 @@ tm -f "$work/tmux.conf" new-session -d -s mb -x 80 -y 25 "$run"
 
 running() { [[ -s "$work/pid" && ! -e "$work/status" ]] && kill -0 "$(cat "$work/pid")" 2>/dev/null; }
 shows_legend() { pane | sed -n 2p | grep -qF 'Esc=Exit.'; }
+legend_or_ended() { shows_legend || ! running; }
 wait_for 30 running || fail "mbell did not start"
-
-# The key legend needs the screen images and the ncursesw backend; until
-# both have landed only a running mbell without start-up complaints is
-# checked.
-placeholder=no
-for f in screen/images.cpp platform/terminal/terminal.cpp; do
-    if head -n 1 "$src/$f" | grep -q '^// Placeholder'; then placeholder=yes; fi
-done
-if [[ "$placeholder" == no ]]; then
-    wait_for 30 shows_legend || fail "the main screen's key legend did not appear"
-else
-    echo "note: screen images or terminal backend not landed yet; legend not checked"
-    sleep 1
-    running || fail "mbell ended before any key"
-fi
+wait_for 30 legend_or_ended || true
+shows_legend || fail "the main screen's key legend did not appear"
 if pane all | grep -q 'Mindbell is looking'; then fail "mbell did not find its data files"; fi
 
-if [[ "$placeholder" == no ]]; then
-    tm send-keys -t mb Escape
-else
-    # The stand-in backend reads the terminal line by line.
-    tm send-keys -t mb Escape Enter
-fi
+tm send-keys -t mb Escape
 wait_for 30 test -s "$work/status" || fail "mbell did not end on Esc"
 [[ "$(cat "$work/status")" == 0 ]] || fail "mbell ended with exit code $(cat "$work/status")"
 [[ -z "$(ls -A "$elsewhere")" ]] || fail "mbell left files in its start directory: $(ls -A "$elsewhere")"
