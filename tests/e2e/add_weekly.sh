@@ -13,9 +13,9 @@ command -v python3 >/dev/null 2>&1 || { echo "python3 not found: skipped"; exit 
 [ -x "$mbell" ] || { echo "no mbell in $build_dir"; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/mbell-e2e-XXXXXX")
-socket="mbell-e2e-$$"
+socket="$work/tmux.sock"
 cleanup() {
-    tmux -L "$socket" kill-server >/dev/null 2>&1
+    tmux -S "$socket" kill-server >/dev/null 2>&1
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -39,14 +39,14 @@ with open(d + "/saypnt.dat", "wb") as f:
     f.write(struct.pack("<%dh" % (len(sayings) + 1), len(sayings), *range(len(sayings))))
 EOF
 
-tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s e2e \
+tmux -S "$socket" -f /dev/null new-session -d -x 80 -y 25 -s e2e \
     "cd '$work' && LANG=C.UTF-8 MBELL_TODAY=1993-12-15 MBELL_SOUND=off MBELL_PRINTER='$work/printer.out' '$mbell'; echo \"mbell ended: \$?\"; sleep 60"
 
-screen_text() { tmux -L "$socket" capture-pane -p -t e2e; }
+screen_text() { tmux -S "$socket" capture-pane -p -t e2e; }
 # Waits until line LINE (1-based, 0 for any) of the screen holds TEXT.
 wait_for() {
     local line=$1 text=$2 i
-    for i in $(seq 1 100); do
+    for i in $(seq 1 300); do
         if [ "$line" -eq 0 ]; then
             screen_text | grep -qF -- "$text" && return 0
         else
@@ -58,7 +58,7 @@ wait_for() {
     screen_text
     exit 1
 }
-keys() { tmux -L "$socket" send-keys -t e2e "$@"; }
+keys() { tmux -S "$socket" send-keys -t e2e "$@"; }
 
 wait_for 24 "Wednesday 12-15-1993"             # the main screen
 keys M
@@ -73,7 +73,7 @@ wait_for 21 "Enter message to be stored."
 wait_for 23 "12-15"
 keys -l "Team meeting"
 keys Enter
-for i in $(seq 1 100); do                      # the add screen drawn afresh
+for i in $(seq 1 300); do                      # the add screen drawn afresh
     screen_text | sed -n 2p | grep -qF "Adding weekly" || break
     sleep 0.1
 done

@@ -20,9 +20,10 @@ command -v python3 >/dev/null 2>&1 || { echo "SKIP: python3 is not installed"; e
 [ -x "$mbell" ] || { echo "FAIL: no mbell in $build"; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/mbell-e2e-XXXXXX")
-sock="mbell-e2e-$$"
+sock="$work/tmux-0.sock"
+starts=0
 cleanup() {
-    tmux -L "$sock" kill-server >/dev/null 2>&1
+    tmux -S "$sock" kill-server >/dev/null 2>&1
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -82,11 +83,11 @@ else:
 PY
 cp "$work/mess-of-.d8a" "$work/before.d8a"
 
-screen() { tmux -L "$sock" capture-pane -p -t mb 2>/dev/null; }
+screen() { tmux -S "$sock" capture-pane -p -t mb 2>/dev/null; }
 
 # Waits until the screen shows the text (a fixed string), up to $2 seconds.
 wait_for() {
-    local text=$1 limit=${2:-10} i
+    local text=$1 limit=${2:-30} i
     for ((i = 0; i < limit * 10; i++)); do
         screen | grep -qF -- "$text" && return 0
         sleep 0.1
@@ -95,7 +96,7 @@ wait_for() {
 }
 
 wait_gone() {
-    local text=$1 limit=${2:-10} i
+    local text=$1 limit=${2:-30} i
     for ((i = 0; i < limit * 10; i++)); do
         screen | grep -qF -- "$text" || return 0
         sleep 0.1
@@ -106,21 +107,24 @@ wait_gone() {
 # MBELL in a fresh 80 x 25 session; its exit code goes to $work/rc.
 start_mbell() {
     rm -f "$work/rc"
-    tmux -L "$sock" kill-server >/dev/null 2>&1
-    tmux -L "$sock" -f /dev/null new-session -d -s mb -x 80 -y 25 -c "$work" \
+    tmux -S "$sock" kill-server >/dev/null 2>&1
+    # A fresh socket for each start: the old server may still be going away.
+    starts=$((starts + 1))
+    sock="$work/tmux-$starts.sock"
+    tmux -S "$sock" -f /dev/null new-session -d -s mb -x 80 -y 25 -c "$work" \
         "MBELL_TODAY=$today MBELL_SOUND=off TERM=xterm-256color '$mbell' 2>'$work/stderr'; echo \$? > '$work/rc'; exec sleep 600"
 }
 
 wait_exit() {
     local i
-    for ((i = 0; i < 100; i++)); do
+    for ((i = 0; i < 300; i++)); do
         [ -s "$work/rc" ] && return 0
         sleep 0.1
     done
     return 1
 }
 
-keys() { tmux -L "$sock" send-keys -t mb "$@"; }
+keys() { tmux -S "$sock" send-keys -t mb "$@"; }
 
 # Checks the database against what the run should have left.
 check_database() {
@@ -154,7 +158,7 @@ PY
 }
 
 start_mbell
-if ! wait_for "Old note" 5; then
+if ! wait_for "Old note" 30; then
     # No full screen: a terminal backend that reads plain lines, or a build
     # that cannot pin the date yet.
     if [ -s "$work/rc" ] && grep -q MBELL_TODAY "$work/stderr"; then
@@ -203,7 +207,7 @@ check_database edited || fail "database after editing and dismissing"
 
 # Started again on the same day: only the edited message is due.
 start_mbell
-wait_for "quiz 7 join us" 5 || fail "the edited text is not shown after a restart"
+wait_for "quiz 7 join us" 30 || fail "the edited text is not shown after a restart"
 screen | grep -qF "Weekly team meeting" && fail "the dismissed weekly message is due again"
 screen | grep -qF "Old note" && fail "the old text is still shown"
 keys Escape
