@@ -19,10 +19,17 @@
 #include <vector>
 
 #include "output/data_formats.h"
+#include "tools/tool_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using mb::tools::fail;
+using mb::tools::Failure;
+using mb::tools::put16;
+using mb::tools::strip;
+using mb::tools::write_atomically;
 
 // The frame's right edge is column 80 and lines start at column 3.
 constexpr std::size_t kMaxLineLength = 77;
@@ -49,27 +56,7 @@ struct Page {
     std::vector<std::string> lines;
 };
 
-class Failure {
-public:
-    explicit Failure(std::string message) : message_(std::move(message)) {}
-    const std::string& message() const { return message_; }
-
-private:
-    std::string message_;
-};
-
-[[noreturn]] void fail(const std::string& where, const std::string& what) {
-    throw Failure(where + ": " + what);
-}
-
 std::string at(const Page& p, int line) { return p.file + ":" + std::to_string(line); }
-
-std::string strip(const std::string& s) {
-    std::size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    std::size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
 
 std::optional<int> whole_number(const std::string& s) {
     if (s.empty() || s.size() > 6) return std::nullopt;
@@ -269,12 +256,6 @@ std::set<int> reachable_pages(const std::vector<Page>& pages) {
     return shown;
 }
 
-void put16(std::string& out, std::int16_t v) {
-    auto u = static_cast<std::uint16_t>(v);
-    out.push_back(static_cast<char>(u & 0xFF));
-    out.push_back(static_cast<char>(u >> 8));
-}
-
 std::string encode(const Page& p) {
     std::string rec;
     rec.reserve(mb::kHelpPageSize);
@@ -291,21 +272,6 @@ std::string encode(const Page& p) {
         rec += text;
     }
     return rec;
-}
-
-void write_atomically(const fs::path& out, const std::string& bytes) {
-    fs::path tmp = out;
-    tmp += ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) fail(tmp.string(), std::string("cannot be written: ") + std::strerror(errno));
-        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        f.close();
-        if (!f) fail(tmp.string(), "write failed");
-    }
-    std::error_code ec;
-    fs::rename(tmp, out, ec);
-    if (ec) fail(out.string(), "cannot be replaced: " + ec.message());
 }
 
 }  // namespace

@@ -14,10 +14,17 @@
 #include <vector>
 
 #include "output/data_formats.h"
+#include "tools/tool_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using mb::tools::fail;
+using mb::tools::Failure;
+using mb::tools::put16;
+using mb::tools::strip;
+using mb::tools::write_atomically;
 
 // The saying line is the text centred in 79 characters.
 constexpr std::size_t kMaxSayingLength = 79;
@@ -25,26 +32,6 @@ constexpr std::size_t kMaxSayingLength = 79;
 constexpr std::size_t kMinSayings = 7;
 constexpr std::size_t kMaxSayings = 32767;  // deck entries are signed 16-bit
 constexpr std::uint32_t kDeckSeed = 1993;
-
-class Failure {
-public:
-    explicit Failure(std::string message) : message_(std::move(message)) {}
-    const std::string& message() const { return message_; }
-
-private:
-    std::string message_;
-};
-
-[[noreturn]] void fail(const std::string& where, const std::string& what) {
-    throw Failure(where + ": " + what);
-}
-
-std::string strip(const std::string& s) {
-    std::size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    std::size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
 
 std::vector<std::string> read_sayings(const fs::path& path) {
     std::string name = path.filename().string();
@@ -91,12 +78,6 @@ std::string encode_saying(const std::string& text) {
     return rec;
 }
 
-void put16(std::string& out, std::int16_t v) {
-    auto u = static_cast<std::uint16_t>(v);
-    out.push_back(static_cast<char>(u & 0xFF));
-    out.push_back(static_cast<char>(u >> 8));
-}
-
 // Record 0: remaining = N (every entry still to draw); records 1..N: the
 // saying numbers 0..N-1 in an order of their own. Fisher-Yates with the
 // standard engine (whose sequence is fixed by the standard), so every
@@ -113,21 +94,6 @@ std::string encode_deck(std::size_t count) {
     put16(out, static_cast<std::int16_t>(count));
     for (std::int16_t n : deck) put16(out, n);
     return out;
-}
-
-void write_atomically(const fs::path& out, const std::string& bytes) {
-    fs::path tmp = out;
-    tmp += ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) fail(tmp.string(), std::string("cannot be written: ") + std::strerror(errno));
-        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        f.close();
-        if (!f) fail(tmp.string(), "write failed");
-    }
-    std::error_code ec;
-    fs::rename(tmp, out, ec);
-    if (ec) fail(out.string(), "cannot be replaced: " + ec.message());
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ struct DismissCase {
 constexpr std::uint16_t form(int ordinal, int weekday) { return static_cast<std::uint16_t>(ordinal | (weekday << 8)); }
 constexpr std::uint16_t kPlain = form(0, 255);
 
-// target := target + days until target > today, as the design states it.
+// target := target + days until target > today, step by step.
 // The three counters of stat.inf (the daily saying rewrites the rest of the
 // record at every start of a new day).
 std::string counters_in(const Installation& inst) {

@@ -14,14 +14,6 @@
 namespace mb::test {
 namespace {
 
-// Names the cases of a table after their `name` field.
-struct CaseName {
-    template <class Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& c) const {
-        return c.param.name;
-    }
-};
-
 constexpr int kRow = 7;
 constexpr int kCol = 30;
 

@@ -14,14 +14,6 @@
 namespace mb::test {
 namespace {
 
-// Names the cases of a table after their `name` field.
-struct CaseName {
-    template <class Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& c) const {
-        return c.param.name;
-    }
-};
-
 const KeyEvent kHome = key_special(scan::kHome);
 const KeyEvent kLeft = key_special(scan::kLeft);
 const KeyEvent kRight = key_special(scan::kRight);

@@ -105,6 +105,14 @@ private:
     fs::path install_dir_;
 };
 
+// Names the cases of a table after their `name` field.
+struct CaseName {
+    template <class Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& c) const {
+        return c.param.name;
+    }
+};
+
 // The text of `length` cells from (row, col), as UTF-8.
 std::string text_at(const ScreenBuffer& s, int row, int col, int length);
 // Checks text and attribute of consecutive cells.
