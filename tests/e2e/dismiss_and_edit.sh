@@ -5,9 +5,7 @@
 # A second start shows the result; the file is checked byte by byte.
 #
 # Usage: dismiss_and_edit.sh BUILD_DIR SOURCE_DIR
-# Exit 0 passed, 1 failed, 77 skipped (no tmux or python3, or a build whose
-# terminal does not show the full screen yet: then only the file results of
-# a dismissal are checked before skipping).
+# Exit 0 passed, 1 failed, 77 skipped (no tmux or python3).
 set -u
 
 build=${1:?build dir}
@@ -128,9 +126,9 @@ keys() { tmux -S "$sock" send-keys -t mb "$@"; }
 
 # Checks the database against what the run should have left.
 check_database() {
-    python3 - "$work" "$today" "$1" <<'PY'
+    python3 - "$work" "$today" <<'PY'
 import datetime, sys
-work, today, edited = sys.argv[1], sys.argv[2], sys.argv[3] == "edited"
+work, today = sys.argv[1], sys.argv[2]
 jdn = datetime.date.fromisoformat(today).toordinal() + 1721425
 before = open(work + "/before.d8a", "rb").read()
 after = open(work + "/mess-of-.d8a", "rb").read()
@@ -147,33 +145,17 @@ weekly, note = after[:133], after[133:]
 assert real6(weekly[2:8]) == jdn + 7, "weekly target %r, expected %r" % (real6(weekly[2:8]), jdn + 7)
 assert weekly[9] == 2, "weekly advance %d, expected its first advance 2" % weekly[9]
 assert weekly[:2] + weekly[8:9] + weekly[10:] == before[:2] + before[8:9] + before[10:133], "weekly: other bytes changed"
-if edited:
-    assert note[:12] == before[133:145], "edited record: fields before the text changed"
-    assert note[12] == 119, "edited text length %d, expected 119" % note[12]
-    text = note[13:132].decode("cp437")
-    assert text == "quiz 7 join us".ljust(119), "edited text %r" % text
-else:
-    assert note == before[133:], "the second record changed"
+assert note[:12] == before[133:145], "edited record: fields before the text changed"
+assert note[12] == 119, "edited text length %d, expected 119" % note[12]
+text = note[13:132].decode("cp437")
+assert text == "quiz 7 join us".ljust(119), "edited text %r" % text
 PY
 }
 
 start_mbell
 if ! wait_for "Old note" 30; then
-    # No full screen: a terminal backend that reads plain lines, or a build
-    # that cannot pin the date yet.
-    if [ -s "$work/rc" ] && grep -q MBELL_TODAY "$work/stderr"; then
-        echo "SKIP: this mbell cannot pin today (MBELL_TODAY): $(cat "$work/stderr")"
-        exit 77
-    fi
-    keys -l "ad"
-    keys Enter
-    keys Escape
-    keys Enter
-    wait_exit || fail "mbell did not end on Esc"
-    [ "$(cat "$work/rc")" = 0 ] || fail "exit code $(cat "$work/rc")"
-    check_database plain || fail "database after dismissing in line mode"
-    echo "SKIP: the terminal shows no full screen yet; checked the dismissal's file results only"
-    exit 77
+    [ -s "$work/rc" ] && fail "mbell ended at start with exit code $(cat "$work/rc")"
+    fail "the main screen did not show"
 fi
 
 # The first screen: both messages, the weekly one in slot A.
@@ -203,7 +185,7 @@ screen | grep -qF "Press:" && fail "a weekly message got the finishing prompt"
 keys Escape
 wait_exit || fail "mbell did not end on Esc"
 [ "$(cat "$work/rc")" = 0 ] || fail "exit code $(cat "$work/rc")"
-check_database edited || fail "database after editing and dismissing"
+check_database || fail "database after editing and dismissing"
 
 # Started again on the same day: only the edited message is due.
 start_mbell

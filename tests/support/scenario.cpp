@@ -1,8 +1,6 @@
 #include "support/scenario.h"
 
 #include "core/data_files.h"
-#include "screen/screen.h"
-#include "screen/text_editor.h"
 
 namespace mb::test {
 
@@ -25,26 +23,6 @@ WaitLog::WaitLog(Session& s, const Installation& inst) {
             open_files_.push_back(name + " (at wait " + std::to_string(screens_.size()) + ")");
         screens_.push_back(screen);
     };
-}
-
-bool screen_images_ready() {
-    // Row 2 of the main screen's image begins with the key box "│EscMPH".
-    const ScreenImage& img = screen_image(1);
-    return img[static_cast<std::size_t>(kCols + 1)].ch == 'E';
-}
-
-bool message_editor_ready() {
-    HeadlessPlatform hp;
-    App app(hp.platform());
-    hp.terminal.type("Z\r");
-    std::string text;
-    int result = 0;
-    try {
-        edit_message_text(app, text, result);
-    } catch (const KeysExhausted&) {
-        return false;
-    }
-    return result == 13 && !text.empty() && text[0] == 'Z';
 }
 
 std::string record_bytes(const Installation& inst, long n) {

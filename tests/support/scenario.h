@@ -1,6 +1,5 @@
-// Helpers for main-screen scenarios: every screen MBELL waits on, a check
-// that no data file is open while it waits, and probes that tell whether
-// parts still under construction (screen images, message editor) are in.
+// Helpers for main-screen scenarios: every screen MBELL waits on, and a
+// check that no data file is open while it waits.
 #pragma once
 
 #include <string>
@@ -27,11 +26,6 @@ private:
 
 // The files under `dir` that this process holds open.
 std::vector<std::string> files_open_under(const fs::path& dir);
-
-// The transcribed screen images are in (not the blank placeholder).
-bool screen_images_ready();
-// The message text editor reads keys (not the placeholder that returns Esc).
-bool message_editor_ready();
 
 // The raw bytes of record n of the installation's mess-of-.d8a.
 std::string record_bytes(const Installation& inst, long n);

@@ -95,12 +95,8 @@ TEST(MainScreen, EmptyDueListIgnoresEverySlotLetter) {
     const ScreenBuffer& sc = log.screen(0);
     EXPECT_TRUE(cells_are(sc, 24, 20, "0", 14)) << "down_count in the console attribute";
     EXPECT_TRUE(cells_are(sc, 24, 70, "  0", 14)) << "up_count right-aligned in 3";
-    EXPECT_NE(sc.at(24, 14).attr, 140);
-    EXPECT_NE(sc.at(24, 76).attr, 140);
-    if (screen_images_ready()) {
-        EXPECT_TRUE(cells_are(sc, 24, 14, "↓", 13));
-        EXPECT_TRUE(cells_are(sc, 24, 76, "↑", 13));
-    }
+    EXPECT_TRUE(cells_are(sc, 24, 14, "↓", 13));
+    EXPECT_TRUE(cells_are(sc, 24, 76, "↑", 13));
     EXPECT_EQ(s.app->main.slot_map, (std::array<std::int16_t, 6>{}));
 }
 
@@ -322,7 +318,6 @@ TEST(SlotMenu, EmptySlotLetterDoesNothing) {
 
 // Editing in place: the record's text only, byte for byte.
 TEST(EditShownText, EnterStoresTheEditedText) {
-    if (!message_editor_ready()) GTEST_SKIP() << "waits for the message text editor";
     Installation inst;
     MessageRecord r = message(kind::kMonthly, day(2026, 12, 20), "Old rent", 5, 2, 5, 3, 2);
     inst.write_messages({nondated("Keep me"), r});
@@ -359,7 +354,7 @@ TEST(EditShownText, EscLeavesTheDatabaseByteIdentical) {
     Session s(inst);
     WaitLog log(s, inst);
     s.type("be");
-    if (message_editor_ready()) s.type("Zzz");
+    s.type("Zzz");
     s.press(key_esc());  // leaves the editor
     s.press(key_esc());  // ends MBELL
     ASSERT_EQ(s.run(), 0);
@@ -379,7 +374,6 @@ std::string golden(const std::string& name) { return read_file(fs::path(MB_SOURC
 // The whole screen of a typical morning, and the finishing prompt over the
 // open slot menu after one Down arrow.
 TEST(MainScreenGolden, MorningScreenAndFinishingPrompt) {
-    if (!screen_images_ready()) GTEST_SKIP() << "waits for the screen images";
     Installation inst;
     std::vector<MessageRecord> v = {
         nondated(std::string(59, 'n') + std::string(60, 'm')),
