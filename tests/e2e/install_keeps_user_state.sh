@@ -38,6 +38,8 @@ for f in mbell mbinst help.dat saywhat.dat saypnt.dat archive.txt; do
 done
 [[ ! -e "$dir/mess-of-.d8a" && ! -e "$dir/stat.inf" ]] || fail "data files are mbinst's to make"
 cmp -s "$dir/saypnt.dat" "$fake/data/saypnt.dat" || fail "first deck not installed"
+cmp -s "$dir/saywhat.dat" "$fake/data/saywhat.dat" || fail "first sayings not installed"
+[[ ! -s "$dir/archive.txt" ]] || fail "archive.txt is not empty"
 
 # The user's state, then a new version whose sayings the deck still fits.
 printf 'messages' >"$dir/mess-of-.d8a"
@@ -63,6 +65,15 @@ cmp -s "$dir/saywhat.dat" "$work/saywhat.dat" || fail "saywhat.dat replaced unde
 deck "$dir/saypnt.dat" 2 1 2 3
 install_it 2>/dev/null
 cmp -s "$dir/saywhat.dat" "$work/saywhat.dat" || fail "saywhat.dat replaced under the current saying 9"
+
+# Still saying 9, but the user's saywhat.dat is gone: mbell could not start
+# without one, so the new one goes in, and the deck and settings stay.
+rm "$dir/saywhat.dat"
+cp "$dir/saypnt.dat" "$dir/stat.inf" "$work/"
+install_it 2>/dev/null
+cmp -s "$dir/saywhat.dat" "$fake/data/saywhat.dat" || fail "a missing saywhat.dat was not installed"
+cmp -s "$dir/saypnt.dat" "$work/saypnt.dat" || fail "saypnt.dat was overwritten"
+cmp -s "$dir/stat.inf" "$work/stat.inf" || fail "stat.inf was overwritten"
 
 # No help pages built: an existing help.dat stays; a missing one becomes 19
 # blank pages.

@@ -190,6 +190,12 @@ TEST(NewTodayEntry, FormsTable) {
         {"1/1/2100", O::kDate, {1, 1, 2100}},
         {"1-2-94", O::kDate, {1, 2, 1994}},
         {"7/x4", O::kDate, {7, 4, 1993}},  // the day keeps its digits only
+        // Only the forms of a date: +days and weekdays are not read here,
+        // and a day that has passed is taken as typed (its help says so).
+        {"+5", O::kDate, {12, 5, 1993}},
+        {"3 TU", O::kDate, {12, 3, 1993}},
+        {"W", O::kDate, {12, 15, 1993}},
+        {"10", O::kDate, {12, 10, 1993}},
         {"12/15/75", O::kIgnored},
         {"7/4/ab", O::kIgnored},  // a year that is not a number counts as 0
         {"X/4", O::kWrongFormat},
