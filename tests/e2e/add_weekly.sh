@@ -88,4 +88,8 @@ wait_for 0 "mbell ended: 0"
 
 size=$(stat -c %s "$work/mess-of-.d8a")
 [ "$size" -eq 133 ] || { echo "mess-of-.d8a holds $size bytes, not one record"; exit 1; }
+# ordinal 255 and weekday 3 (a Wednesday given without n), target 12-15-1993,
+# kind 5, no reminders.
+head=$(od -An -tx1 -N12 "$work/mess-of-.d8a" | tr -d ' \n')
+[ "$head" = "ff03960000e47e1505000000" ] || { echo "the record begins $head"; exit 1; }
 echo "ok"

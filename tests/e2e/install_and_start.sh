@@ -65,7 +65,9 @@ set -g status off
 set -g remain-on-exit on
 CONF
 # The pane's shell notes mbell's process id (exec keeps it) and, when mbell
-# has ended, its exit code.
+# has ended, its exit code. This is the one run on the machine's own clock
+# (MBELL_TODAY unset): send it nothing but Esc. C on the add screen would ask
+# the system to set its clock, and as root that succeeds.
 run="cd '$elsewhere' && env -u MBELL_TODAY LC_ALL=C.UTF-8 MBELL_SOUND=off MBELL_PRINTER='$work/printer.out' sh -c 'echo \$\$ >\"\$0\"; exec \"\$1\"' '$work/pid' '$inst/mbell'; echo \$? >'$work/status'"
 tm -f "$work/tmux.conf" new-session -d -s mb -x 80 -y 25 "$run"
 

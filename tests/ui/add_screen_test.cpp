@@ -182,18 +182,21 @@ struct AddCase {
     const char* keys;  // after M, up to the editor's Enter
     MessageRecord expected;
     bool due_today;
+    const char* date_column = "";  // slot A's date rows on the main screen, when due
+    const char* weekday_column = "";
 };
 
 TEST(AddScreen, AddsOneMessageOfEachKind) {
     const std::vector<AddCase> cases = {
-        {"non-dated", "NBuy milk\r", nondated("Buy milk"), true},
+        {"non-dated", "NBuy milk\r", nondated("Buy milk"), true, "N/A  ", "     "},
         {"one time, 3 reminders within 10 days", "O12/20\r3\r10\rDentist\r",
-         message(2, dn(12, 20, 1993), "Dentist", 10, 3, 10, 0, 255), true},
+         message(2, dn(12, 20, 1993), "Dentist", 10, 3, 10, 0, 255), true, "12-20", "Mon93"},
         {"yearly on the second Sunday of May", "Y5/2 SU\r0\rMum's day\r",
          message(3, dn(5, 8, 1994), "Mum's day", 0, 0, 0, 2, 0), false},
-        {"monthly from today", "M\r0\rRent\r", message(4, dn(12, 15, 1993), "Rent", 0, 0, 0, 0, 255), true},
+        {"monthly from today", "M\r0\rRent\r", message(4, dn(12, 15, 1993), "Rent", 0, 0, 0, 0, 255), true,
+         "12-15", "Wed93"},
         {"weekly on Wednesdays, 2 reminders within 5 days", "WW\r2\r5\rTeam meeting\r",
-         message(5, dn(12, 15, 1993), "Team meeting", 5, 3, 5, 255, 3), true},
+         message(5, dn(12, 15, 1993), "Team meeting", 5, 3, 5, 255, 3), true, "12-15", "Wed93"},
         {"every 300 days from 5 days on", "S+5\r0\r300\rWater the palm\r",
          message(6, dn(12, 20, 1993), "Water the palm", 0, 0, 0, 44, 1), false},
         {"one time typed as a weekday keeps the plain pair", "OF\r\rParty\r",
@@ -220,6 +223,16 @@ TEST(AddScreen, AddsOneMessageOfEachKind) {
         if (c.due_today) {
             EXPECT_EQ(due.at(1).kind, want.kind);
             EXPECT_EQ(due.at(1).record, 0);
+        }
+        // The main screen drawn on the way back shows it in slot A, or nothing.
+        const ScreenBuffer& main = r.waits.back();
+        const std::string text = c.expected.text();
+        if (c.due_today) {
+            EXPECT_EQ(text_at(main, 6, 13, 5), c.date_column);
+            EXPECT_EQ(text_at(main, 7, 13, 5), c.weekday_column);
+            EXPECT_EQ(text_at(main, 6, 19, static_cast<int>(text.size())), text);
+        } else {
+            EXPECT_EQ(text_at(main, 6, 13, 65), std::string(5, ' ') + "\u2502" + std::string(59, ' '));
         }
     }
 }
@@ -389,6 +402,32 @@ TEST(AddScreen, WrongDatesShowTheBoxEarlyYearsAskAgainSilently) {
     EXPECT_EQ(records[0].target, dn(2, 5, 1993));
 }
 
+// Whatever key closes the box, Esc and X included, only closes the box: the
+// adding goes on with its question asked again, and the add screen stays.
+TEST(AddScreen, TheKeyThatClosesTheBoxOnlyClosesIt) {
+    const struct {
+        const char* where;
+        const char* keys;  // after M; Esc or X closes the box
+        std::size_t stored;
+    } cases[] = {
+        {"date, closed by Esc", "O2/30\r\x1b" "12/20\r0\rDentist\r", 1},
+        {"date, closed by X", "O2/30\rX12/20\r0\rDentist\r", 1},
+        {"days in advance, closed by Esc", "O12/20\r5\r3\r\x1b" "9\rDentist\r", 1},
+        {"increment of days, closed by x", "S\r0\r0\rx9\rPalm\r", 1},
+        {"new today, closed by Esc", "C2/30\r\x1b", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        AddRun r;
+        // Two more Escs: one leaves the add screen, one ends MBELL.
+        ASSERT_EQ(r.go(std::string("M") + c.keys + "\x1b\x1b"), 0);
+        EXPECT_LT(r.box_wait(), r.waits.size());
+        EXPECT_TRUE(r.all_keys_read());
+        EXPECT_EQ(r.inst.read_messages().size(), c.stored);
+        EXPECT_EQ(r.session->hp.clock.date.day, 15);
+    }
+}
+
 // ---- Change of today (C) -----------------------------------------------------
 
 TEST(AddScreen, ChangeOfToday) {
@@ -432,6 +471,19 @@ TEST(AddScreen, ChangeOfTodayMarksTheItemAndAsksAtRow21) {
     EXPECT_TRUE(r.all_keys_read());
 }
 
+// Esc or an arrow ends the field and changes nothing; the add screen stays.
+TEST(AddScreen, LeavingTheNewTodayFieldChangesNothing) {
+    for (const char* keys : {"MC7/4\x1b\x1b\x1b", "MC7/4\x01\x1b\x1b", "MC20\x02\x1b\x1b"}) {
+        SCOPED_TRACE(keys);
+        AddRun r;
+        ASSERT_EQ(r.go(keys), 0);
+        EXPECT_TRUE(r.all_keys_read());
+        EXPECT_EQ(r.box_wait(), r.waits.size());
+        EXPECT_EQ(r.session->hp.clock.date.month * 100 + r.session->hp.clock.date.day, 1215);
+        EXPECT_EQ(r.app().today.date_text, "Wednesday 12-15-1993");
+    }
+}
+
 TEST(AddScreen, ChangeOfTodayMovesTheHeaderAndTheDueList) {
     AddRun r;
     r.inst.write_messages({message(2, dn(12, 15, 1993), "Today's appointment")});
@@ -440,6 +492,9 @@ TEST(AddScreen, ChangeOfTodayMovesTheHeaderAndTheDueList) {
     EXPECT_TRUE(cells_are(r.waits[after], 2, 51, "Sunday 7-4-1993", 10));
     EXPECT_EQ(r.app().today.date_text, "Sunday 7-4-1993");
     EXPECT_EQ(r.app().due.due_count, 0);  // December 15 is not due on July 4
+    const ScreenBuffer& main = r.waits.back();  // the main screen on the way back
+    EXPECT_TRUE(cells_are(main, 24, 36, "Sunday 7-4-1993", 10));
+    EXPECT_EQ(text_at(main, 6, 19, 19), std::string(19, ' '));
 }
 
 }  // namespace
