@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real terminal in tmux (a 256-colour terminal of its own): the PC colours
 # of the main screen, the notice of a window smaller than 80 x 25 and the way
-# on from it (a resize, or Esc to leave), keys typed ahead of X discarded, and
-# the terminal's modes as they were before mbell started.
+# on from it (a resize, or Esc to leave), keys typed ahead of X discarded, a
+# run-time error in full-screen mode, and the terminal's modes as they were
+# before mbell started.
 # Usage: terminal_looks_and_leaves.sh BUILD_DIR SOURCE_DIR   (exit 77: tmux missing)
 set -euo pipefail
 build="$1"
@@ -107,5 +108,20 @@ wait_for 10 ended || fail "X did not end mbell"
 wait_for 10 finished || fail "the pane did not finish"
 [[ ! -s "$work/typed" ]] || fail "keys typed ahead reached the shell: $(cat "$work/typed")"
 cmp -s "$work/modes.before" "$work/modes.after" || fail "the terminal's modes were not restored"
+
+# A run-time error in full-screen mode: the terminal comes back, then the
+# error's line and exit code.
+start 80 25
+wait_for 30 shows 'Esc=Exit.' || fail "the main screen did not appear a third time"
+rm "$inst/mess-of-.d8a"
+tm send-keys -t mb M
+wait_for 10 shows 'Add what type' || fail "M did not open the add screen"
+tm send-keys -t mb Escape  # back to the main screen, whose list is built again
+wait_for 10 ended || fail "the missing database did not end mbell"
+[[ "$(cat "$work/status")" == 2 ]] || fail "the run-time error ended mbell with exit code $(cat "$work/status")"
+shows 'Runtime error 2 at open mess-of-.d8a' || fail "no run-time error line"
+shows 'Esc=Exit.' && fail "the full screen was left on the terminal"
+wait_for 10 finished || fail "the pane did not finish"
+cmp -s "$work/modes.before" "$work/modes.after" || fail "the terminal's modes were not restored after the error"
 
 echo "terminal looks and leaves: passed"
