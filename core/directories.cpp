@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/runtime_error.h"
+#include "platform/cp437.h"
 
 namespace mb {
 
@@ -25,5 +26,7 @@ void change_directory(const std::string& path, const std::string& place) {
         raise_runtime_error(code, place);
     }
 }
+
+std::string console_text(const std::string& native) { return utf8_to_cp437(native); }
 
 }  // namespace mb

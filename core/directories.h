@@ -8,5 +8,7 @@ namespace mb {
 std::string current_directory();
 // A failure is a run-time error naming `place`.
 void change_directory(const std::string& path, const std::string& place);
+// A native name (UTF-8) as the CP437 text that console lines are written in.
+std::string console_text(const std::string& native);
 
 }  // namespace mb

@@ -35,8 +35,12 @@ void find_install_directory(App& app) {
     change_directory(app.dirs.install, "change to " + app.dirs.install);
 }
 
+std::string looking_for_line(const App& app) {
+    return kLookingFor + console_text(app.dirs.install) + " sub-directory";
+}
+
 void write_missing_file_lines(App& app, const std::string& error_line) {
-    console_write_line(app, kLookingFor + app.dirs.install + " sub-directory");
+    console_write_line(app, looking_for_line(app));
     console_write_line(app, error_line);
     console_write_line(app, "You may need to run the program MBINST");
     console_write_line(app, "for Mindbell to find its data files.      ");
@@ -44,7 +48,7 @@ void write_missing_file_lines(App& app, const std::string& error_line) {
 
 // True when a new database was made and start-up goes on.
 bool missing_database_dialogue(App& app) {
-    console_write_line(app, kLookingFor + app.dirs.install + " sub-directory");
+    console_write_line(app, looking_for_line(app));
     console_write_line(app, "Error, the file mess-of-.d8a is missing!!");
     console_write_line(app, "You may need to run the program MBINST");
     console_write_line(app, "for Mindbell to find its data files.      ");
@@ -134,7 +138,7 @@ int run_mbell(App& app) {
         return 0;
     } catch (const RuntimeError& e) {
         if (app.terminal().in_full_screen()) app.terminal().end_full_screen();
-        app.terminal().write_line(e.line());
+        app.terminal().write_line(console_text(e.line()));
         // Back to the start directory if it can still be entered; the error
         // being reported is the one that counts.
         if (!app.dirs.start.empty() && ::chdir(app.dirs.start.c_str()) != 0) {

@@ -12,6 +12,7 @@
 
 #include "core/app.h"
 #include "core/data_files.h"
+#include "core/directories.h"
 #include "core/record_file.h"
 #include "output/data_formats.h"
 #include "screen/screen.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr long kMaxDeckEntries = 32767;
 
 void write_missing_lines(App& app, const std::string& file) {
-    console_write_line(app, "Mindbell is looking in " + app.dirs.install + " sub-directory.");
+    console_write_line(app, "Mindbell is looking in " + console_text(app.dirs.install) + " sub-directory.");
     console_write_line(app, "Error, missing file " + file);
     console_write_line(app, "You may need to run the program MBINST");
     console_write_line(app, "for Mindbell to find its overlay & data files.");

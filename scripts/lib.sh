@@ -26,6 +26,7 @@ mb_ensure_tools() {
     command -v ninja >/dev/null 2>&1 || missing+=(ninja-build)
     command -v g++ >/dev/null 2>&1 || missing+=(g++)
     command -v tmux >/dev/null 2>&1 || missing+=(tmux)
+    command -v python3 >/dev/null 2>&1 || missing+=(python3)  # end-to-end test fixtures
     mb_have_package libncurses-dev /usr/include/ncursesw/curses.h || missing+=(libncurses-dev)
     mb_have_package libgtest-dev /usr/include/gtest/gtest.h || missing+=(libgtest-dev)
     ((${#missing[@]} == 0)) && return 0

@@ -66,6 +66,9 @@ constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 // still asks after this many is not ending, and goes as on a hang-up.
 constexpr int kEndOfInputKeys = 100;
 
+// How often a too-small terminal is measured again without a resize signal.
+constexpr int kSizeRecheckMs = 1000;
+
 std::int64_t now_ms() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -374,8 +377,9 @@ void CursesTerminal::apply_resize() {
 }
 
 // While the terminal is smaller than the screen it shows what it needs and
-// waits; keys typed meanwhile are dropped, since nobody could see where they
-// would go.
+// waits. Keys typed meanwhile are dropped, since nobody could see where they
+// would go; only Esc and Ctrl-C are heard, and leave Mindbell, so that a
+// window that cannot grow is no trap.
 void CursesTerminal::wait_until_big_enough() {
     for (;;) {
         if (resize_pending_) apply_resize();
@@ -385,21 +389,32 @@ void CursesTerminal::wait_until_big_enough() {
         const std::string lines[] = {
             "Mindbell needs a window of " + std::to_string(kCols) + " x " + std::to_string(kRows) + ".",
             "This one is " + std::to_string(cols_) + " x " + std::to_string(rows_) + ".",
-            "Please make it larger.",
+            "Please make it larger, or press Esc to leave Mindbell.",
         };
         for (int i = 0; i < 3 && i < rows_; ++i) mvaddnstr(i, 0, lines[i].c_str(), cols_);
         curs_set(0);
         cursor_state_ = 0;
         refresh();
         shown_valid_ = false;
-        // Also look again now and then, should a resize signal be missed.
-        Wait w = wait_for_input(1000);
-        if (w == Wait::kNothing) resize_pending_ = true;
+        // Also look again now and then, should a resize signal be missed; a
+        // lone Esc is settled when its wait runs out.
+        int timeout = kSizeRecheckMs;
+        if (auto d = decoder_.deadline())
+            timeout = static_cast<int>(std::clamp<std::int64_t>(*d - now_ms(), 0, kSizeRecheckMs));
+        Wait w = wait_for_input(timeout);
+        if (w == Wait::kNothing && !decoder_.deadline()) resize_pending_ = true;
         if (w == Wait::kClosed) {
             end_full_screen();
             std::exit(128 + SIGHUP);
         }
-        decoder_.clear();
+        decoder_.expire(now_ms());
+        while (decoder_.has_key()) {
+            const KeyEvent k = decoder_.take();
+            if (k.ch == 27 || k.ch == 3) {
+                end_full_screen();
+                std::exit(k.ch == 27 ? 0 : 128 + SIGINT);
+            }
+        }
     }
 }
 

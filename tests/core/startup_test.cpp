@@ -76,6 +76,26 @@ TEST(Startup, ASlotNamingNoDirectoryIsARuntimeError) {
     EXPECT_FALSE(s.terminal().full_screen);
 }
 
+// Native names are UTF-8; console lines are CP437, and the terminal shows
+// them as UTF-8 again.
+TEST(Startup, DirectoriesAreNamedInTheirOwnCharacters) {
+    TempDir tmp;
+    const fs::path cafe = tmp / "caf\xC3\xA9";
+    fs::create_directory(cafe);
+    const std::string cafe_cp437 = tmp.path().string() + "/caf\x82";
+
+    Installation inst;
+    Session in_cafe(inst);
+    in_cafe.press(key_char('N'));
+    EXPECT_EQ(in_cafe.run(cafe), 0);
+    EXPECT_EQ(in_cafe.terminal().lines, kMissingDatabaseLines(cafe_cp437));
+
+    Session gone(inst);
+    gone.hp.slot = slot_of("/nonexistent/caf\xC3\xA9");
+    EXPECT_EQ(gone.run(), 3);
+    EXPECT_EQ(gone.terminal().lines.back(), "Runtime error 3 at change to /nonexistent/caf\x82");
+}
+
 TEST(Startup, MissingDatabaseAnsweredYesMakesBothFilesAndGoesOn) {
     Installation inst;
     inst.remove("mess-of-.d8a");

@@ -84,4 +84,11 @@ wait_for 30 test -s "$work/status" || fail "mbell did not end on Esc"
 [[ "$(cat "$work/status")" == 0 ]] || fail "mbell ended with exit code $(cat "$work/status")"
 [[ -z "$(ls -A "$elsewhere")" ]] || fail "mbell left files in its start directory: $(ls -A "$elsewhere")"
 
+# A malformed MBELL_TODAY is a clear error before anything else happens.
+code=0
+(cd "$elsewhere" && MBELL_TODAY=1993-13-01 "$inst/mbell" </dev/null >"$work/out" 2>"$work/err") || code=$?
+[[ "$code" == 2 ]] || fail "a malformed MBELL_TODAY gave exit code $code"
+grep -qF 'MBELL_TODAY must be a date written YYYY-MM-DD, not "1993-13-01"' "$work/err" || fail "mbell said: $(cat "$work/err")"
+[[ ! -s "$work/out" ]] || fail "mbell wrote to the terminal: $(cat "$work/out")"
+
 echo "install and start: passed"

@@ -84,9 +84,27 @@ rm "$dir/help.dat"
 install_it 2>/dev/null
 [[ "$(stat -c %s "$dir/help.dat")" == $((19 * 1660)) ]] || fail "blank help.dat is not 19 pages"
 
+# What mbinst recorded in mbell survives a new mbell while it names this
+# directory (so scripts/run need not run mbinst again); a slot naming another
+# directory (an installation moved here) is not carried over.
+slot() { dd if="$dir/mbell" bs=1 skip=7281 count=50 status=none; }
+(cd "$dir" && ./mbinst >/dev/null)
+recorded="$(printf '%-50s' "$(cd "$dir" && pwd -P)")"
+[[ "$(slot)" == "$recorded" ]] || fail "mbinst did not record the directory"
+install_it 2>/dev/null
+[[ "$(slot)" == "$recorded" ]] || fail "a new mbell lost the recorded directory: \"$(slot)\""
+printf '%-50s' /somewhere/else | dd of="$dir/mbell" bs=1 seek=7281 conv=notrunc status=none
+install_it 2>/dev/null
+[[ "$(slot)" == "ZAP$(printf '%47s' '')" ]] || fail "a slot naming another directory was carried over: \"$(slot)\""
+
 # A directory longer than 50 characters is refused before anything is made.
 long="$work/$(printf 'd%.0s' $(seq 1 60))"
 if bash "$src/scripts/install" --build "$fake" "$long" 2>/dev/null; then fail "a long directory was accepted"; fi
 [[ ! -e "$long" ]] || fail "the long directory was created"
+# The limit is 50 bytes: a name of fewer characters may still be longer.
+wide="$(cd "$work" && pwd -P)/$(printf '\xc3\xa9%.0s' $(seq 1 30))"
+if LC_ALL=C.UTF-8 bash "$src/scripts/install" --build "$fake" "$wide" 2>/dev/null; then
+    fail "a directory of more than 50 bytes was accepted"
+fi
 
 echo "install keeps user state: passed"

@@ -249,7 +249,6 @@ TEST_F(InstallerProgram, MalformedPinnedDateIsAnErrorBeforeAnything) {
 }
 
 TEST_F(InstallerProgram, PinnedDateIsTheNewSettingsDay) {
-    if (!parse_pinned_date("1993-12-15")) GTEST_SKIP() << "waits for MBELL_TODAY parsing in platform/system";
     write_file(*this / "mbell", fake_mbell());
     EXPECT_EQ(run_program("1993-12-15"), 0);
     EXPECT_EQ(read_file(*this / "stat.inf"), kNewSettings);
