@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <ctime>
 #include <random>
 #include <thread>
@@ -156,5 +157,21 @@ std::unique_ptr<Speaker> make_speaker(Terminal& terminal) {
 }
 
 std::unique_ptr<RandomSource> make_random() { return std::make_unique<Random>(); }
+
+}  // namespace mb
+
+namespace mb {
+
+std::unique_ptr<SystemClock> make_clock_from_environment(const char* program) {
+    std::optional<CivilDate> pinned;
+    if (const char* t = std::getenv("MBELL_TODAY"); t != nullptr && *t != '\0') {
+        pinned = parse_pinned_date(t);
+        if (!pinned) {
+            std::fprintf(stderr, "%s: MBELL_TODAY must be a date written YYYY-MM-DD, not \"%s\"\n", program, t);
+            return nullptr;
+        }
+    }
+    return make_system_clock(pinned);
+}
 
 }  // namespace mb
