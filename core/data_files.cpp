@@ -1,5 +1,7 @@
 #include "core/data_files.h"
 
+#include <algorithm>
+
 #include "core/runtime_error.h"
 
 namespace mb {
@@ -72,7 +74,10 @@ void create_data_files(DayNumber today) {
 RecordFile seek_free_slot() {
     RecordFile f = open_messages();
     f.seek(0);
-    long count = f.record_count();
+    // Only the first 32768 records are addressable: a free record beyond them
+    // (in a file grown by other means) would take a message that nothing
+    // ever reads again.
+    long count = std::min(f.record_count(), kMaxMessageRecords);
     for (long n = 0; n < count; ++n) {
         MessageRecord r = read_next_message(f);
         if (r.kind == kind::kFree) {

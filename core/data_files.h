@@ -41,9 +41,9 @@ void create_data_files(DayNumber today);
 
 // Opens the database positioned at the first free slot, or at its end. The
 // caller writes the new record at file.position() and closes the file.
-// When the database is full (32768 records, none free) this is run-time
-// error 101 at "add to mess-of-.d8a": a 16-bit record number cannot
-// address another record.
+// When the database is full (none of its first 32768 records free) this is
+// run-time error 101 at "add to mess-of-.d8a": a 16-bit record number
+// cannot address another record.
 RecordFile seek_free_slot();
 
 }  // namespace mb

@@ -104,12 +104,19 @@ void append_text_lines(const std::string& name, const std::string* lines, std::s
         all += lines[i];
         all += "\r\n";
     }
+    // A write that fails part of the way (a full disk) takes back what it
+    // wrote, so the file never keeps half an entry that the next one would
+    // run on from.
+    struct stat before {};
+    const bool sized = ::fstat(fd, &before) == 0;
     std::size_t done = 0;
     while (done < all.size()) {
         ssize_t n = ::write(fd, all.data() + done, all.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             int code = dos_code_of_errno(errno, dos_error::kWriteError);
+            if (sized && done > 0 && ::ftruncate(fd, before.st_size) != 0) {
+            }
             ::close(fd);
             raise_runtime_error(code, "write " + name);
         }

@@ -1,5 +1,12 @@
 #include "install/installer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+
 #include "calendar/day_number.h"
 #include "core/data_files.h"
 #include "core/directories.h"
@@ -30,6 +37,26 @@ bool fits_slot(const std::string& directory) {
            directory.back() != ' ';
 }
 
+// The system will not open a program that is being run for writing.
+bool is_running(const std::string& name) {
+    int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == ETXTBSY;
+}
+
+// Where a symbolic link points, or nothing for a plain file. Through a link
+// the slot would be written into a file outside this directory, and every
+// other installation using that file would then find its data here.
+std::optional<std::string> link_target(const std::string& name) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(name, ec)) return std::nullopt;
+    std::filesystem::path target = std::filesystem::read_symlink(name, ec);
+    return ec ? std::string("another file") : target.string();
+}
+
 }  // namespace
 
 int run_mbinst(SystemClock& clock, const LineWriter& write_line) {
@@ -39,9 +66,19 @@ int run_mbinst(SystemClock& clock, const LineWriter& write_line) {
             create_data_files(day_number_of(d.month, d.day, d.year));
         }
         if (!file_exists(kMbellProgram)) {
+            if (is_running(kMbellProgram)) {
+                write_line("Error! The file " + kMbellProgram + " is running: end Mindbell, then run mbinst again.");
+                write_line("Nothing was written into " + kMbellProgram + ".");
+                return 1;
+            }
             write_line("Error! I can not find the file " + kMbellProgram);
             write_line("It must be in the same sub-directory as the install program.");
             return 0;
+        }
+        if (std::optional<std::string> target = link_target(kMbellProgram)) {
+            write_line("Error! The file " + kMbellProgram + " here is a symbolic link to " + *target + ";");
+            write_line("copy the program itself here and run mbinst again. Nothing was written into it.");
+            return 1;
         }
         const std::string directory = current_directory();
         if (!fits_slot(directory)) {

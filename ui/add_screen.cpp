@@ -4,6 +4,7 @@
 #include "ui/add_screen.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "calendar/day_number.h"
@@ -131,14 +132,19 @@ std::optional<std::string> edit_new_text(App& app) {
     return text;
 }
 
+void increase(std::int16_t& count) {
+    // A 16-bit counter stops at its top rather than wrapping to -32768.
+    if (count < INT16_MAX) ++count;
+}
+
 void count_added(std::uint8_t k) {
     update_settings([k](SettingsRecord& s) {
         if (k == kind::kNonDated)
-            ++s.nondated_count;
+            increase(s.nondated_count);
         else if (k == kind::kOneTime)
-            ++s.onetime_count;
+            increase(s.onetime_count);
         else
-            ++s.recurring_count;
+            increase(s.recurring_count);
     });
 }
 

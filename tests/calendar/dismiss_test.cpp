@@ -1,8 +1,10 @@
 // Dismissing on real files: the slot letter, D, and what the database,
 // stat.inf, archive.txt, the due list and the screen hold afterwards.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
+#include <csignal>
 
 #include "calendar/day_number.h"
 #include "core/data_files.h"
@@ -346,6 +348,56 @@ TEST(Dismiss, ArchiveMissingShowsErrorBoxAndKeepsTheMessage) {
     EXPECT_TRUE(cells_are(s.shown(), 6, 19, "Keep this", 14));
     EXPECT_TRUE(cells_are(s.shown(), 6, 2, "A", 14));
     EXPECT_TRUE(log.open_files().empty()) << log.open_files().front();
+}
+
+// Sets a limit on the size of the files this process writes, as a full disk
+// would stop them, and lifts it again on scope exit.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead
+        rlimit limit{bytes, saved_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*old_handler_)(int) = SIG_DFL;
+};
+
+// archive.txt that takes only part of the entry: the run-time error, the
+// archive as it was (no half entry for the next one to run on from), and the
+// message still stored.
+TEST(Dismiss, ArchiveThatCannotTakeTheWholeEntryIsLeftAsItWas) {
+    Installation inst;
+    inst.write_messages({nondated("Keep this")});
+    inst.write_settings(counters(1, 0, 0));
+    std::string older;
+    // Longer than every other file written, which the limit below must not stop.
+    while (older.size() < 200) older += "Older entry\r\n";
+    write_file(inst / "archive.txt", older);
+    const std::string db = read_file(inst / "mess-of-.d8a");
+    const std::string st = counters_in(inst);
+    Session s(inst);
+    s.type("ada");
+    int code = 0;
+    {
+        FileSizeLimit limit(older.size() + 20);  // room for a part of the first line
+        code = s.run();
+    }
+    EXPECT_EQ(code, 101);
+    ASSERT_FALSE(s.terminal().lines.empty());
+    EXPECT_EQ(s.terminal().lines.back(), "Runtime error 101 at write archive.txt");
+    EXPECT_EQ(read_file(inst / "archive.txt"), older);
+    EXPECT_EQ(read_file(inst / "mess-of-.d8a"), db);
+    EXPECT_EQ(counters_in(inst), st);
 }
 
 class LeaveAlone : public ::testing::TestWithParam<KeyEvent> {};

@@ -114,5 +114,24 @@ TEST_F(DataFiles, AFullDatabaseRefusesANewRecordInsteadOfWrappingItsNumber) {
     EXPECT_EQ(fs::file_size(inst / "mess-of-.d8a"), bytes.size());
 }
 
+// Nothing reads past record 32767, so a free record there must not take a
+// new message: it would be stored and never seen again.
+TEST_F(DataFiles, AFreeRecordPastTheAddressableOnesIsNotUsed) {
+    std::string bytes(static_cast<std::size_t>(kMaxMessageRecords + 2) * 133, '\0');
+    for (long n = 0; n < kMaxMessageRecords; ++n) bytes[static_cast<std::size_t>(n) * 133 + 8] = 1;
+    write_file(inst / "mess-of-.d8a", bytes);
+    bytes[static_cast<std::size_t>(kMaxMessageRecords - 1) * 133 + 8] = 0;
+    try {
+        (void)seek_free_slot();
+        FAIL() << "no error";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.line(), "Runtime error 101 at add to mess-of-.d8a");
+    }
+    // The last addressable record, once free, is the one taken.
+    write_file(inst / "mess-of-.d8a", bytes);
+    EXPECT_EQ(add(nondated("last")), kMaxMessageRecords - 1);
+    EXPECT_EQ(fs::file_size(inst / "mess-of-.d8a"), bytes.size());
+}
+
 }  // namespace
 }  // namespace mb::test

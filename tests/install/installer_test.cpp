@@ -2,13 +2,17 @@
 // file with the slot's length byte at 7280), the built mbell, and the built
 // mbinst program itself.
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <string>
 #include <vector>
 
 #include "core/directories.h"
+#include "core/record_file.h"
 #include "install/installer.h"
 #include "platform/system.h"
 #include "support/harness.h"
@@ -145,6 +149,44 @@ TEST_F(Installer, WriteProtectedMbellCountsAsMissing) {
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(lines.front(), "Error! I can not find the file mbell");
     EXPECT_EQ(read_file(*this / "mbell"), fake_mbell());
+}
+
+// Through a link the slot would land in a file outside this directory, which
+// other installations may run too.
+TEST_F(Installer, SymbolicLinkToAMbellElsewhereIsRefused) {
+    fs::create_directory(*this / "elsewhere");
+    write_file(*this / "elsewhere" / "mbell", fake_mbell());
+    fs::create_symlink(*this / "elsewhere" / "mbell", *this / "mbell");
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Error! The file mbell here is a symbolic link to " + (*this / "elsewhere" / "mbell").string() + ";",
+                         "copy the program itself here and run mbinst again. Nothing was written into it."}));
+    EXPECT_EQ(read_file(*this / "elsewhere" / "mbell"), fake_mbell());
+    EXPECT_TRUE(fs::is_symlink(*this / "mbell"));
+    EXPECT_EQ(read_file(*this / "stat.inf"), kNewSettings);
+}
+
+// A program being run cannot be opened for writing; that is not a missing mbell.
+TEST_F(Installer, MbellThatIsRunningIsNamedAsSuch) {
+    const fs::path sleeper = "/bin/sleep";
+    if (!fs::exists(sleeper)) GTEST_SKIP() << "no " << sleeper << " to run as mbell";
+    fs::copy_file(sleeper, *this / "mbell");
+    fs::permissions(*this / "mbell", fs::perms::owner_all);
+    const std::string program = read_file(*this / "mbell");
+    char arg0[] = "mbell";
+    char arg1[] = "30";
+    char* argv[] = {arg0, arg1, nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, (*this / "mbell").c_str(), nullptr, nullptr, argv, environ), 0);
+    const bool busy = !file_exists("mbell");
+    const int code = busy ? run() : -1;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    if (!busy) GTEST_SKIP() << "this system lets a running program be opened for writing";
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Error! The file mbell is running: end Mindbell, then run mbinst again.",
+                                               "Nothing was written into mbell."}));
+    EXPECT_EQ(read_file(*this / "mbell"), program);
 }
 
 // The slot holds 50 characters: a longer directory cannot be named there.

@@ -237,6 +237,33 @@ TEST(AddScreen, AddsOneMessageOfEachKind) {
     }
 }
 
+// stat.inf's counters are signed 16-bit: at 32767 a new message is stored
+// and its counter stays there instead of turning to -32768.
+TEST(AddScreen, ACounterAtItsTopStaysThere) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"non-dated", "NTop\r"}, {"one time", "O\r0\rTop\r"}, {"weekly", "W\r0\rTop\r"}};
+    for (const auto& [name, keys] : cases) {
+        SCOPED_TRACE(name);
+        AddRun r;
+        SettingsRecord full;
+        full.nondated_count = full.onetime_count = full.recurring_count = INT16_MAX;
+        r.inst.write_settings(full);
+        ASSERT_EQ(r.go(std::string("M") + keys + "\x1b\x1b"), 0);
+        ASSERT_EQ(r.inst.read_messages().size(), 1u);
+        const SettingsRecord st = r.inst.read_settings();
+        EXPECT_EQ(st.nondated_count, INT16_MAX);
+        EXPECT_EQ(st.onetime_count, INT16_MAX);
+        EXPECT_EQ(st.recurring_count, INT16_MAX);
+    }
+    // Below the top a counter grows as ever, from -32768 too.
+    AddRun r;
+    SettingsRecord low;
+    low.nondated_count = INT16_MIN;
+    r.inst.write_settings(low);
+    ASSERT_EQ(r.go("MNLow\r\x1b\x1b"), 0);
+    EXPECT_EQ(r.inst.read_settings().nondated_count, INT16_MIN + 1);
+}
+
 TEST(AddScreen, WeekdayForTodayIsStoredWithTodaysDayNumber) {
     AddRun r;
     ASSERT_EQ(r.go("MWW\r\rStand-up\r\x1b\x1b"), 0);
