@@ -148,6 +148,14 @@ void count_added(std::uint8_t k) {
     });
 }
 
+// A database without room for another record is run-time error 101 (see
+// seek_free_slot), found here before the user types a message that could
+// not be stored.
+void check_room_for_a_message() {
+    RecordFile f = seek_free_slot();
+    f.close();
+}
+
 void store_new_message(const MessageRecord& r) {
     RecordFile f = seek_free_slot();
     write_message(f, f.position(), r);
@@ -217,6 +225,7 @@ void show_date_column(App& app, const Date& d) {
 
 // Steps A to E; returns when stored or abandoned, before the redraw.
 void add_dated(App& app, std::uint8_t k) {
+    check_room_for_a_message();
     std::optional<DateEntry> date = ask_date(app, k);
     if (!date) return;
     std::optional<Reminders> reminders = ask_reminders(app, k);
@@ -359,6 +368,7 @@ void change_today(App& app) {
 }
 
 void add_nondated_message(App& app) {
+    check_room_for_a_message();
     prepare_adding(app, kind::kNonDated);
     write_at(app.screen, kStorePrompt, kInputRow, 2, attr::kKey);
     write_at(app.screen, "N/A", 23, 13, attr::kKey);

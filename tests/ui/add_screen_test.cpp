@@ -237,6 +237,34 @@ TEST(AddScreen, AddsOneMessageOfEachKind) {
     }
 }
 
+// A database whose 32768 addressable records are all in use cannot take
+// another message: the run-time error comes before anything is typed that
+// would be lost, and the files stay as they were.
+TEST(AddScreen, AFullDatabaseEndsTheAddingBeforeTheTextIsTyped) {
+    for (const char* keys : {"N", "O", "S"}) {
+        SCOPED_TRACE(keys);
+        AddRun r;
+        std::string full(static_cast<std::size_t>(32768) * 133, '\0');
+        for (std::size_t n = 0; n < 32768; ++n) full[n * 133 + 8] = 1;
+        write_file(r.inst / "mess-of-.d8a", full);
+        SettingsRecord counts;
+        counts.nondated_count = 32766;
+        counts.onetime_count = 1;
+        counts.recurring_count = 1;
+        r.inst.write_settings(counts);
+        EXPECT_EQ(r.go(std::string("M") + keys + "Never typed\r"), 101);
+        EXPECT_EQ(r.session->terminal().lines.back(), "Runtime error 101 at add to mess-of-.d8a");
+        // The first key after the kind is still waiting: no field or editor asked.
+        ASSERT_FALSE(r.all_keys_read());
+        EXPECT_EQ(r.session->hp.terminal.keys.front().ch, 'N');
+        EXPECT_EQ(read_file(r.inst / "mess-of-.d8a"), full);
+        const SettingsRecord after = r.inst.read_settings();
+        EXPECT_EQ(after.nondated_count, counts.nondated_count);
+        EXPECT_EQ(after.onetime_count, 1);
+        EXPECT_EQ(after.recurring_count, 1);
+    }
+}
+
 // stat.inf's counters are signed 16-bit: at 32767 a new message is stored
 // and its counter stays there instead of turning to -32768.
 TEST(AddScreen, ACounterAtItsTopStaysThere) {
