@@ -37,7 +37,7 @@ bool fits_slot(const std::string& directory) {
            directory.back() != ' ';
 }
 
-// The system will not open a program that is being run for writing.
+// The system refuses to open a program that is being run for writing.
 bool is_running(const std::string& name) {
     int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
     if (fd >= 0) {
