@@ -101,6 +101,21 @@ void use_utf8_ctype() {
     }
 }
 
+// A standard descriptor that came closed (mbell <&-) would be handed to the
+// next file opened: the resize pipe would be read as the keyboard, with no
+// key that ends the wait. /dev/null stands in: no keys, nothing shown.
+void open_closed_standard_descriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // open gives the lowest free descriptor, which is fd itself.
+        int null_fd = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null_fd >= 0 && null_fd != fd) {
+            ::dup2(null_fd, fd);
+            ::close(null_fd);
+        }
+    }
+}
+
 void append_capability(std::string& out, const char* name) {
     const char* s = tigetstr(name);
     if (s != nullptr && s != reinterpret_cast<const char*>(-1)) out += s;
@@ -187,6 +202,7 @@ CursesTerminal::RawInput::~RawInput() {
 }
 
 CursesTerminal::CursesTerminal() : decoder_(esc_timeout_ms()) {
+    open_closed_standard_descriptors();
     is_tty_ = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &saved_mode_) == 0;
     restore::tty_mode = saved_mode_;
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # mbell started in the less usual ways, in tmux: keys from a pipe and killed
 # from outside (the terminal's modes come back although stdin is not the
-# terminal), the screen redirected into a file and a terminal that cannot
-# move its cursor (both refused with a plain message, nothing drawn), and a
-# mouse click from a terminal left in mouse mode (not read as keys).
+# terminal), no stdin at all, the screen redirected into a file and a
+# terminal that cannot move its cursor (both refused with a plain message,
+# nothing drawn), and a mouse click from a terminal left in mouse mode (not
+# read as keys).
 # Usage: terminal_odd_ways_in.sh BUILD_DIR SOURCE_DIR   (exit 77: tmux missing)
 set -euo pipefail
 build="$1"
@@ -51,6 +52,7 @@ CONF
 # start it with `mbell` and may redirect it) between two readings of the
 # terminal's modes. The shell is not interactive, so it restores nothing itself.
 cat >"$work/pane.sh" <<SH
+printf '\e[H\e[2J'
 cd '$inst'
 mbell() { LC_ALL=C.UTF-8 MBELL_TODAY=1993-12-15 MBELL_SOUND=off MBELL_PRINTER='$work/printer.out' sh -c 'echo \$\$ >"\$0"; exec "\$1"' '$work/pid' ./mbell; }
 stty -g >'$work/modes.before'
@@ -62,8 +64,13 @@ SH
 start() {
     rm -f "$work/status" "$work/modes.after" "$work/pid" "$work/out" "$work/err"
     printf '%s\n' "$1" >"$work/way.sh"
-    tm kill-server >/dev/null 2>&1 || true
-    tm -f "$work/tmux.conf" new-session -d -s mb -x 80 -y 25 "bash '$work/pane.sh'"
+    # One server for all: the pane is started again, never the server, which
+    # could still be going away when a new one is asked for.
+    if tm has-session -t mb 2>/dev/null; then
+        tm respawn-pane -k -t mb "bash '$work/pane.sh'"
+    else
+        tm -f "$work/tmux.conf" new-session -d -s mb -x 80 -y 25 "bash '$work/pane.sh'"
+    fi
 }
 ended() { [[ -s "$work/status" && -e "$work/modes.after" ]]; }
 status() { cat "$work/status"; }
@@ -78,6 +85,14 @@ wait_for 10 ended || fail "SIGTERM did not end mbell"
 [[ "$(status)" == 143 ]] || fail "SIGTERM ended mbell with exit code $(status)"
 modes_kept || fail "the terminal's modes were not restored after SIGTERM with keys from a pipe"
 shows 'Esc=Exit.' && fail "the full screen was left on the terminal after SIGTERM"
+
+# No stdin at all: it must not be taken by a file mbell opens later (the
+# resize pipe, read as keys, would wait for ever); it is an empty input, which
+# ends mbell as Esc does.
+start 'mbell <&-'
+wait_for 30 ended || fail "mbell with stdin closed did not end"
+[[ "$(status)" == 0 ]] || fail "mbell with stdin closed ended with exit code $(status)"
+modes_kept || fail "the terminal's modes were not restored with stdin closed"
 
 # The screen redirected into a file: refused before anything is drawn.
 start "mbell >'$work/out' 2>'$work/err'"
