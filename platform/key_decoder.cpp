@@ -157,6 +157,13 @@ Parsed parse_escape(std::string_view s) {
             if (at(3) >= 'A' && at(3) <= 'E') return key_of(function_key(at(3) - 'A' + 1));
             return at(3) >= 0x20 && at(3) < 0x7F ? kSwallow : Parsed{Parse::kBroken};
         }
+        // An X10 mouse report, from a terminal left in mouse mode: three bytes
+        // of button, column and row follow, each 32 or more. Read as keys they
+        // would be letters that run commands.
+        if (s[2] == 'M') {
+            if (s.size() > 3 && at(last) < 0x20) return {Parse::kBroken};
+            return s.size() < 6 ? Parsed{Parse::kMore} : kSwallow;
+        }
         std::size_t intermediates = 0;
         for (std::size_t i = 2; i < last; ++i)
             if (intermediate_byte(at(i))) ++intermediates;

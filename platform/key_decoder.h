@@ -10,8 +10,8 @@
 // rxvt forms (CSI n ^ for Ctrl, CSI n $ and CSI a-d for Shift, SS3 a-d for
 // Ctrl arrows), the Linux console's F1-F5 and the keypad in application mode.
 // Further sequences (terminfo key strings) can be added at run time. Anything
-// else that looks like a sequence is swallowed whole: no byte of it becomes a
-// key.
+// else that looks like a sequence, mouse reports included, is swallowed whole:
+// no byte of it becomes a key.
 //
 // An Esc followed by something that cannot continue a sequence (a letter, a
 // second Esc) is the Esc key followed by that key, as curses reads it; so Esc

@@ -37,14 +37,20 @@ namespace {
 // it (before the flag that enables it is set).
 namespace restore {
 volatile std::sig_atomic_t tty_raw = 0;      // put `tty_mode` back
-volatile std::sig_atomic_t full_screen = 0;  // write `sequence` first
+volatile std::sig_atomic_t full_screen = 0;  // write `sequence`, put `screen_mode` back
 termios tty_mode{};
+// The modes of the terminal curses draws on (stdout) before it took them;
+// stdin need not be that terminal (mbell < file).
+termios screen_mode{};
 char sequence[256];
 std::size_t sequence_length = 0;
 int resize_pipe[2] = {-1, -1};
 
 void on_fatal_signal(int signo) {
-    if (full_screen != 0 && ::write(STDOUT_FILENO, sequence, sequence_length) < 0) {
+    if (full_screen != 0) {
+        if (::write(STDOUT_FILENO, sequence, sequence_length) < 0) {
+        }
+        ::tcsetattr(STDOUT_FILENO, TCSANOW, &screen_mode);
     }
     if (tty_raw != 0) ::tcsetattr(STDIN_FILENO, TCSANOW, &tty_mode);
     // The handler was installed with SA_RESETHAND: the signal, raised again,
@@ -92,6 +98,21 @@ void use_utf8_ctype() {
     for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
         if (utf8_ctype()) return;
         std::setlocale(LC_CTYPE, name);
+    }
+}
+
+// A standard descriptor that came closed (mbell <&-) would be handed to the
+// next file opened: the resize pipe would be read as the keyboard, with no
+// key that ends the wait. /dev/null stands in: no keys, nothing shown.
+void open_closed_standard_descriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // open gives the lowest free descriptor, which is fd itself.
+        int null_fd = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null_fd >= 0 && null_fd != fd) {
+            ::dup2(null_fd, fd);
+            ::close(null_fd);
+        }
     }
 }
 
@@ -145,6 +166,7 @@ private:
     short colour_pair(int fg, int bg);
 
     bool is_tty_ = false;
+    bool can_address_ = true;  // false: $TERM cannot move the cursor (dumb)
     termios saved_mode_{};  // the terminal as the program found it
     KeyDecoder decoder_;
     int end_of_input_keys_ = 0;
@@ -180,11 +202,13 @@ CursesTerminal::RawInput::~RawInput() {
 }
 
 CursesTerminal::CursesTerminal() : decoder_(esc_timeout_ms()) {
+    open_closed_standard_descriptors();
     is_tty_ = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &saved_mode_) == 0;
     restore::tty_mode = saved_mode_;
 
     TerminfoFacts facts = read_terminfo();
     colours_ = facts.colours;
+    can_address_ = !facts.found || facts.moves_cursor;  // without a description, vt100 is tried
     for (const auto& [bytes, key] : facts.keys) decoder_.add_sequence(bytes, key);
 
     // Ours before curses looks: it installs its own only where it finds the
@@ -218,15 +242,27 @@ void CursesTerminal::write_line(std::string_view cp437) {
     std::fflush(stdout);
 }
 
+// The full screen cannot be drawn: say why and end, before any of it is
+// written.
+[[noreturn]] void refuse_full_screen(const std::string& why) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "mbell: %s\n", why.c_str());
+    std::exit(1);
+}
+
 void CursesTerminal::open_screen() {
+    // Drawn into a file or a pipe, the screen would be escape sequences that
+    // nobody sees, on a terminal left echoing typed keys.
+    if (::isatty(STDOUT_FILENO) != 1 || ::tcgetattr(STDOUT_FILENO, &restore::screen_mode) != 0)
+        refuse_full_screen("the full screen needs a terminal, and standard output is not one");
+    const char* term = std::getenv("TERM");
+    const std::string cannot =
+        std::string("cannot use the terminal \"") + (term ? term : "") + "\" for the full screen";
+    if (!can_address_) refuse_full_screen(cannot);
     use_utf8_ctype();
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) screen_ = newterm("vt100", stdout, stdin);
-    if (screen_ == nullptr) {
-        const char* term = std::getenv("TERM");
-        std::fprintf(stderr, "mbell: cannot use the terminal \"%s\" for the full screen\n", term ? term : "");
-        std::exit(1);
-    }
+    if (screen_ == nullptr) refuse_full_screen(cannot);
     set_term(screen_);
     raw();
     noecho();

@@ -36,6 +36,8 @@ TerminfoFacts read_terminfo() {
     facts.found = true;
     int colours = tigetnum("colors");
     facts.colours = colours >= 8 ? colours : 0;
+    const char* cup = tigetstr("cup");
+    facts.moves_cursor = cup != nullptr && cup != reinterpret_cast<const char*>(-1);
     for (const KeyCap& cap : kKeyCaps) {
         const char* s = tigetstr(cap.name);
         if (s != nullptr && s != reinterpret_cast<const char*>(-1)) facts.keys.emplace_back(s, cap.key);

@@ -13,6 +13,7 @@ namespace mb {
 struct TerminfoFacts {
     bool found = false;  // $TERM has a terminfo description
     int colours = 0;     // 0 when it has none
+    bool moves_cursor = false;  // has cursor addressing, which a full screen needs
     std::vector<std::pair<std::string, KeyEvent>> keys;
 };
 

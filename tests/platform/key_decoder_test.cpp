@@ -98,6 +98,8 @@ const char* const kSwallowed[] = {
     "\x1b[200~",          // bracketed paste start
     "\x1b[?1;2c",         // device attributes report
     "\x1b[<0;10;5M",      // SGR mouse report
+    "\x1b[M CX",          // X10 mouse report: a click at column 35 (C), row 56 (X)
+    "\x1b[M`\xff\x7f",    // wheel up, far right and down
     "\x1b[I",             // focus in
     "\x1b[99~",           // unknown key number
     "\x1b[E",             // keypad 5
@@ -135,6 +137,12 @@ TEST(KeyDecoder, SequenceCutByAnotherKeyIsDroppedAndTheKeyCounts) {
     EXPECT_EQ(decode("\x1b[\r"), std::vector<KeyEvent>{key_enter()});
     EXPECT_EQ(decode("\x1b[1;\x1b[A"), std::vector<KeyEvent>{sp(scan::kUp)});
     EXPECT_EQ(decode("\xc3" "a"), std::vector<KeyEvent>{key_char('a')});  // cut UTF-8
+}
+
+TEST(KeyDecoder, MouseReportCutByAControlByteIsDroppedAndTheByteCounts) {
+    EXPECT_EQ(decode("\x1b[M \r"), std::vector<KeyEvent>{key_enter()});
+    EXPECT_EQ(decode("\x1b[M!!\x1b[A"), std::vector<KeyEvent>{sp(scan::kUp)});
+    EXPECT_EQ(decode("\x1b[M"), std::vector<KeyEvent>{});  // cut off by the timeout
 }
 
 TEST(KeyDecoder, SequenceSplitAcrossReadsWithinTheTimeout) {
