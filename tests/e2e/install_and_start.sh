@@ -8,45 +8,9 @@ set -euo pipefail
 build="$1"
 src="$2"
 
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "SKIP: tmux is not installed"
-    exit 77
-fi
-
-# Under /tmp so that the install directory stays well within 50 characters.
-work="$(cd "$(mktemp -d /tmp/mbe.XXXXXX)" && pwd -P)"
-# A tmux server of its own on a socket inside the work directory: it never
-# meets a user's tmux, and the socket goes with the directory.
-tm() { tmux -S "$work/tmux.sock" "$@"; }
-cleanup() {
-    tm kill-server >/dev/null 2>&1 || true
-    rm -rf -- "$work"
-}
-trap cleanup EXIT
-
-# The visible 80 x 25 screen; with the lines scrolled off it when `all`.
-pane() {
-    if [[ "${1:-}" == all ]]; then
-        tm capture-pane -p -S - -t mb 2>/dev/null || true
-    else
-        tm capture-pane -p -t mb 2>/dev/null || true
-    fi
-}
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- pane ---" >&2
-    pane all >&2
-    exit 1
-}
-# Polls PREDICATE... every 0.1 s for up to SECONDS.
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
-}
+# shellcheck source=tests/e2e/common.bash
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+e2e_begin mbe
 
 # Install, then record the directory in mbell.
 inst="$work/inst"

@@ -9,32 +9,9 @@ set -euo pipefail
 build="$1"
 src="$2"
 
-command -v tmux >/dev/null 2>&1 || { echo "SKIP: tmux is not installed"; exit 77; }
-
-work="$(cd "$(mktemp -d /tmp/mbt.XXXXXX)" && pwd -P)"
-tm() { tmux -S "$work/tmux.sock" "$@"; }
-cleanup() {
-    tm kill-server >/dev/null 2>&1 || true
-    rm -rf -- "$work"
-}
-trap cleanup EXIT
-
-pane() { tm capture-pane -p "$@" -t mb 2>/dev/null || true; }
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- pane ---" >&2
-    pane >&2
-    exit 1
-}
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
-}
-shows() { pane | grep -qF -- "$1"; }
+# shellcheck source=tests/e2e/common.bash
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+e2e_begin mbt
 
 # An install directory of eight non-dated messages: more than the six slots,
 # so the down arrow blinks.

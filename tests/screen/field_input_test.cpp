@@ -100,14 +100,6 @@ std::vector<KeyEvent> cat(std::vector<KeyEvent> a, const std::vector<KeyEvent>& 
     return a;
 }
 
-const KeyEvent kHome = key_special(scan::kHome);
-const KeyEvent kLeft = key_special(scan::kLeft);
-const KeyEvent kRight = key_special(scan::kRight);
-const KeyEvent kEnd = key_special(scan::kEnd);
-const KeyEvent kIns = key_special(scan::kIns);
-const KeyEvent kDel = key_special(scan::kDel);
-const KeyEvent kUp = key_special(scan::kUp);
-const KeyEvent kDown = key_special(scan::kDown);
 
 class ReadFieldKeys : public ::testing::TestWithParam<FieldCase> {};
 

@@ -14,16 +14,6 @@
 namespace mb::test {
 namespace {
 
-const KeyEvent kHome = key_special(scan::kHome);
-const KeyEvent kLeft = key_special(scan::kLeft);
-const KeyEvent kRight = key_special(scan::kRight);
-const KeyEvent kEnd = key_special(scan::kEnd);
-const KeyEvent kIns = key_special(scan::kIns);
-const KeyEvent kDel = key_special(scan::kDel);
-const KeyEvent kUp = key_special(scan::kUp);
-const KeyEvent kDown = key_special(scan::kDown);
-const KeyEvent kCtrlLeft = key_special(scan::kCtrlLeft);
-const KeyEvent kCtrlRight = key_special(scan::kCtrlRight);
 
 std::vector<KeyEvent> repeat(KeyEvent k, int n) {
     return std::vector<KeyEvent>(static_cast<std::size_t>(n), k);

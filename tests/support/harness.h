@@ -113,6 +113,18 @@ struct CaseName {
     }
 };
 
+// The keys without a character that the editors' tables use.
+inline const KeyEvent kHome = key_special(scan::kHome);
+inline const KeyEvent kLeft = key_special(scan::kLeft);
+inline const KeyEvent kRight = key_special(scan::kRight);
+inline const KeyEvent kEnd = key_special(scan::kEnd);
+inline const KeyEvent kIns = key_special(scan::kIns);
+inline const KeyEvent kDel = key_special(scan::kDel);
+inline const KeyEvent kUp = key_special(scan::kUp);
+inline const KeyEvent kDown = key_special(scan::kDown);
+inline const KeyEvent kCtrlLeft = key_special(scan::kCtrlLeft);
+inline const KeyEvent kCtrlRight = key_special(scan::kCtrlRight);
+
 // The text of `length` cells from (row, col), as UTF-8.
 std::string text_at(const ScreenBuffer& s, int row, int col, int length);
 // Checks text and attribute of consecutive cells.
