@@ -59,11 +59,6 @@ bool finish(App& app, MessageRecord& r) {
     return false;
 }
 
-void decrease(std::int16_t& count) {
-    // A counter already at 0 was wrong before; it does not go negative.
-    if (count > 0) --count;
-}
-
 }  // namespace
 
 std::array<std::string, 3> archive_entry(const App& app, const MessageRecord& r) {
@@ -109,10 +104,8 @@ void dismiss_message(App& app, int position) {
     remove_due_entry(app.due, position);
 
     if (r.kind == kind::kFree) {
-        update_settings([kind_before](SettingsRecord& s) {
-            if (kind_before == kind::kNonDated) decrease(s.nondated_count);
-            if (kind_before == kind::kOneTime) decrease(s.onetime_count);
-        });
+        // Only kinds 1 and 2 finish on dismissal.
+        if (kind_before == kind::kNonDated || kind_before == kind::kOneTime) count_message_removed(kind_before);
     }
 }
 

@@ -60,6 +60,25 @@ void update_settings(const std::function<void(SettingsRecord&)>& change) {
     f.close();
 }
 
+std::int16_t* counter_of_kind(SettingsRecord& s, std::uint8_t k) {
+    if (k == kind::kNonDated) return &s.nondated_count;
+    if (k == kind::kOneTime) return &s.onetime_count;
+    if (k >= kind::kYearly && k <= kind::kPeriod) return &s.recurring_count;
+    return nullptr;
+}
+
+void count_message_added(std::uint8_t k) {
+    update_settings([k](SettingsRecord& s) {
+        if (std::int16_t* c = counter_of_kind(s, k); c && *c < INT16_MAX) ++*c;
+    });
+}
+
+void count_message_removed(std::uint8_t k) {
+    update_settings([k](SettingsRecord& s) {
+        if (std::int16_t* c = counter_of_kind(s, k); c && *c > 0) --*c;
+    });
+}
+
 void create_data_files(DayNumber today) {
     RecordFile messages = RecordFile::create(kMessageFile, kMessageRecordSize);
     messages.close();

@@ -3,6 +3,7 @@
 // opens its file and closes it again; no file stays open between commands.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -35,6 +36,15 @@ void store_message(long record, const MessageRecord& r);
 // Pattern 3: read, change and write back the settings record.
 SettingsRecord load_settings();
 void update_settings(const std::function<void(SettingsRecord&)>& change);
+
+// The counter of stat.inf that a message of kind k counts in (nondated for
+// kind 1, onetime for 2, recurring for 3 to 6), or nullptr.
+std::int16_t* counter_of_kind(SettingsRecord& s, std::uint8_t k);
+// A message of kind k added or removed: its counter goes up or down by one.
+// The counters are 16-bit: they stop at 32767 rather than wrap, and never go
+// below 0 (a counter already at 0 was wrong before).
+void count_message_added(std::uint8_t k);
+void count_message_removed(std::uint8_t k);
 
 // Replaces both files: an empty database and a new settings record.
 void create_data_files(DayNumber today);

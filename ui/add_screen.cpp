@@ -132,22 +132,6 @@ std::optional<std::string> edit_new_text(App& app) {
     return text;
 }
 
-void increase(std::int16_t& count) {
-    // A 16-bit counter stops at its top rather than wrapping to -32768.
-    if (count < INT16_MAX) ++count;
-}
-
-void count_added(std::uint8_t k) {
-    update_settings([k](SettingsRecord& s) {
-        if (k == kind::kNonDated)
-            increase(s.nondated_count);
-        else if (k == kind::kOneTime)
-            increase(s.onetime_count);
-        else
-            increase(s.recurring_count);
-    });
-}
-
 // A database without room for another record is run-time error 101 (see
 // seek_free_slot), found here before the user types a message that could
 // not be stored.
@@ -160,7 +144,7 @@ void store_new_message(const MessageRecord& r) {
     RecordFile f = seek_free_slot();
     write_message(f, f.position(), r);
     f.close();
-    count_added(r.kind);
+    count_message_added(r.kind);
 }
 
 // Step A: the date, asked until it is resolved; nullopt when the field is

@@ -1,0 +1,20 @@
+// The edit screen's commands S (search), D (delete) and K (kill all).
+#pragma once
+
+namespace mb {
+
+struct App;
+struct EditScreen;
+
+// S: the next result of the last search, or a new search; a jump sets the
+// displayed month, year and marked day (the caller redraws).
+void search_messages(EditScreen& e);
+// D: the message shown deleted for good, or archived and deleted.
+void delete_message(EditScreen& e);
+// K: the warning, the question, the countdown any key stops, and then a new
+// empty database.
+void kill_all(EditScreen& e);
+// The warning sound that opens K.
+void alarm_sound(App& app);
+
+}  // namespace mb
