@@ -2,7 +2,9 @@
 // repeated runs and as a ratio to the floor: reading the whole file in one read.
 //
 // Aims: build_due_list within 2 x floor; start-up to the first drawn frame
-// within 3 x floor + the start-up of an empty installation.
+// within 3 x floor + the start-up of an empty installation. The edit
+// screen's month scan (a redraw of a month with messages) within 2 x floor;
+// a month whose flag is clear costs no pass over the file at all.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@
 #include "core/records.h"
 #include "core/startup.h"
 #include "platform/headless.h"
+#include "ui/edit_screen.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -114,6 +117,21 @@ int main(int argc, char** argv) {
     mb::DueList due;
     const double build = median_us(runs, [&] { mb::build_due_list(due, today); });
     const double startup = start_up_us(runs);
+
+    mb::HeadlessPlatform hp;
+    mb::App app(hp.platform());
+    app.today.month = 12;
+    app.today.day = 20;
+    app.today.year = 2026;
+    app.today.day_number = today;
+    mb::EditScreen e(app);
+    e.displayed_month = 12;
+    e.displayed_year = 2026;
+    const double flags = median_us(runs, [&] { mb::rebuild_month_flags(e); });
+    const double scan = median_us(runs, [&] { mb::redraw_month(e); });
+    e.displayed_year = 1990;  // no message there: every flag clear
+    mb::rebuild_month_flags(e);
+    const double clear = median_us(runs, [&] { mb::redraw_month(e); });
     fs::current_path(start);
     fs::remove_all(base);
 
@@ -123,5 +141,8 @@ int main(int argc, char** argv) {
     std::printf("%-28s %10.1f us  %6.2f x floor\n", "start-up, empty install", empty_start, empty_start / floor);
     std::printf("%-28s %10.1f us  %6.2f x floor  (aim: 3 + empty start-up = %.2f)\n", "start-up to first frame",
                 startup, startup / floor, 3 + empty_start / floor);
+    std::printf("%-28s %10.1f us  %6.2f x floor\n", "rebuild_month_flags", flags, flags / floor);
+    std::printf("%-28s %10.1f us  %6.2f x floor  (aim: 2)\n", "month scan (redraw_month)", scan, scan / floor);
+    std::printf("%-28s %10.1f us  %6.2f x floor\n", "redraw, month flag clear", clear, clear / floor);
     return 0;
 }

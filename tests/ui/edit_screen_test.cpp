@@ -236,6 +236,28 @@ TEST(EditScreen, OnlyDatedMessagesAreHighlightedAndCounted) {
     }
 }
 
+// Messages on the first and last days of months and of the year land on
+// their own days, and only in their own month.
+TEST(EditScreen, MessagesAtTheEdgesOfMonthsAndYearsLandOnTheirDays) {
+    MessageRecord fractional = message(kind::kOneTime, dn(2, 10, 2024) + 0.5, "Damaged: half a day");
+    EditRun r(civil_date(2024, 2, 15), {
+                                           message(kind::kOneTime, dn(12, 31, 2023), "Old year's eve"),
+                                           message(kind::kOneTime, dn(1, 31, 2024), "End of January"),
+                                           message(kind::kOneTime, dn(2, 1, 2024), "First of February"),
+                                           message(kind::kOneTime, dn(2, 29, 2024), "Leap day"),
+                                           message(kind::kOneTime, dn(3, 1, 2024), "First of March"),
+                                           message(kind::kOneTime, dn(12, 31, 2024), "New year's eve"),
+                                           message(kind::kOneTime, dn(1, 1, 2025), "New year"),
+                                           fractional,
+                                       });
+    const KeyEvent pg_up = kPgUp, pg_dn = kPgDn;
+    ASSERT_EQ(r.go({pg_up, pg_up, pg_dn, pg_dn, pg_dn}), 0);
+    EXPECT_EQ(cells_with(r.edit(0), attr::kMark), (std::vector<std::string>{" 1", "10", "29"}));
+    EXPECT_EQ(cells_with(r.edit(1), attr::kMark), (std::vector<std::string>{"31"}));  // January
+    EXPECT_EQ(cells_with(r.edit(2), attr::kMark), (std::vector<std::string>{"31"}));  // December 2023
+    EXPECT_EQ(cells_with(r.edit(5), attr::kMark), (std::vector<std::string>{" 1"}));  // March
+}
+
 TEST(EditScreen, TheMarkerLeavesADayWithItsHighlightBack) {
     EditRun r(civil_date(2026, 8, 20), {message(kind::kOneTime, dn(8, 20, 2026), "Here"),
                                         message(kind::kOneTime, dn(8, 20, 2026), "And here")});
