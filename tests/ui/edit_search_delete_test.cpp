@@ -3,6 +3,7 @@
 // taken at every key wait, the sound with the virtual clock's times.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -60,6 +61,9 @@ struct EditRun {
     std::vector<ScreenBuffer> shows;  // every screen shown, key waits included
     std::size_t queued = 0;
     std::size_t entry = 0;  // the first wait on the edit screen
+    // Runs at each wait, before the key is read: files changed behind
+    // MBELL's back.
+    std::function<void(std::size_t wait)> between;
 
     EditRun(const std::vector<MessageRecord>& records, const SettingsRecord& settings) {
         inst.write_messages(records);
@@ -69,6 +73,7 @@ struct EditRun {
         HeadlessTerminal& t = session->terminal();
         t.on_wait = [this, inner = t.on_wait](const ScreenBuffer& b) {
             inner(b);
+            if (between) between(clock_at_wait.size());
             clock_at_wait.push_back(session->hp.clock.elapsed_ms);
             files_at_wait.push_back(files_of(inst));
         };
@@ -312,7 +317,7 @@ TEST(EditSearch, AThousandResultsAreCountedInFull) {
 }
 
 // A result keeps the date its message had at the search.
-TEST(EditSearch, AResultJumpsToTheDateItWasFoundOn) {
+TEST(EditSearch, ADeletedResultStillJumpsToItsDate) {
     EditRun r(
         {
             message(kind::kOneTime, dn(1994, 1, 5), "rent A"),
@@ -338,6 +343,34 @@ TEST(EditSearch, AResultJumpsToTheDateItWasFoundOn) {
     EXPECT_EQ(text_at(r.at(jump), 5, 11, 11), "February-94");
     EXPECT_TRUE(marked(r.at(jump), 1994, 2, 7));
     EXPECT_EQ(day_count_shown(r.at(jump)), "  0");
+}
+
+TEST(EditSearch, AResultMovedAfterTheSearchStillJumpsToItsOldDate) {
+    EditRun r(
+        {
+            message(kind::kOneTime, dn(1994, 1, 5), "rent A"),
+            message(kind::kOneTime, dn(1994, 2, 7), "rent B"),
+        },
+        counts(0, 2, 0));
+    const std::size_t first = r.keys("Srent\r ");
+    r.between = [&](std::size_t wait) {
+        if (wait != first) return;
+        std::vector<MessageRecord> m = r.inst.read_messages();
+        m.at(1).target = dn(1994, 3, 9);
+        r.inst.write_messages(m);
+    };
+    const std::size_t jump = r.keys("SY");
+    r.key(kPgDn);
+    r.key(kRight);
+    const std::size_t moved = r.key(kRight);
+    r.leave();
+    r.run();
+
+    EXPECT_TRUE(shows_message(r.at(first), "January-94", "1-5", "rent A"));
+    EXPECT_EQ(text_at(r.at(jump), 5, 11, 11), "February-94");
+    EXPECT_TRUE(marked(r.at(jump), 1994, 2, 7));
+    EXPECT_EQ(day_count_shown(r.at(jump)), "  0");
+    EXPECT_TRUE(shows_message(r.at(moved), "March-94", "3-9", "rent B")) << "where the message is now";
 }
 
 // ---- Delete -------------------------------------------------------------------
