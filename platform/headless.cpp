@@ -4,9 +4,22 @@
 
 namespace mb {
 
+void HeadlessTerminal::release_timed_keys() {
+    while (!timed_keys.empty() && clock && timed_keys.front().at_ms <= clock->elapsed_ms) {
+        keys.push_back(timed_keys.front().key);
+        timed_keys.pop_front();
+    }
+}
+
 KeyEvent HeadlessTerminal::read_key(const ScreenBuffer& screen) {
     present(screen);
     if (on_wait) on_wait(screen);
+    release_timed_keys();
+    if (keys.empty() && !timed_keys.empty() && clock) {
+        // A blocking read waits until the next timed key is pressed.
+        clock->elapsed_ms = std::max(clock->elapsed_ms, timed_keys.front().at_ms);
+        release_timed_keys();
+    }
     if (keys.empty()) throw KeysExhausted();
     KeyEvent k = keys.front();
     keys.pop_front();
@@ -16,11 +29,14 @@ KeyEvent HeadlessTerminal::read_key(const ScreenBuffer& screen) {
 
 bool HeadlessTerminal::key_waiting(const ScreenBuffer& screen) {
     present(screen);
+    release_timed_keys();
     return !keys.empty();
 }
 
 void HeadlessTerminal::present(const ScreenBuffer& screen) {
-    if (full_screen) last_shown = screen;
+    if (!full_screen) return;
+    last_shown = screen;
+    if (on_present) on_present(screen);
 }
 
 void HeadlessTerminal::type(std::string_view text) {

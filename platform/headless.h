@@ -18,6 +18,18 @@ struct KeysExhausted : std::runtime_error {
     KeysExhausted() : std::runtime_error("scripted keys exhausted") {}
 };
 
+class FakeClock : public SystemClock {
+public:
+    explicit FakeClock(CivilDate d) : date(d) {}
+    CivilDate read_date() override { return date; }
+    bool set_date(int month, int day, int year) override;
+    void sleep_ms(int ms) override { elapsed_ms += ms; }
+
+    CivilDate date;
+    bool allow_set = true;
+    long long elapsed_ms = 0;
+};
+
 class HeadlessTerminal : public Terminal {
 public:
     void write_line(std::string_view cp437) override { lines.emplace_back(cp437); }
@@ -31,6 +43,7 @@ public:
     bool key_waiting(const ScreenBuffer& screen) override;
     void present(const ScreenBuffer& screen) override;
     void discard_typeahead() override {
+        release_timed_keys();
         discarded += keys.size();
         keys.clear();
     }
@@ -40,8 +53,18 @@ public:
     // Script helpers.
     void type(std::string_view text);  // printable characters, \r as Enter, \x1b as Esc
     void press(KeyEvent key) { keys.push_back(key); }
+    // A key pressed once the virtual clock has reached `at_ms`: until then
+    // the key-waiting test does not see it, and a read waits for it (the
+    // clock moves on to `at_ms`). Needs `clock`; pressed keys come first.
+    void press_at(long long at_ms, KeyEvent key) { timed_keys.push_back({at_ms, key}); }
 
     std::deque<KeyEvent> keys;
+    struct TimedKey {
+        long long at_ms;
+        KeyEvent key;
+    };
+    std::deque<TimedKey> timed_keys;  // in the order of their times
+    FakeClock* clock = nullptr;
     std::vector<std::string> lines;  // plain console lines, CP437
     bool full_screen = false;
     int full_screen_begun = 0;
@@ -52,26 +75,38 @@ public:
     // Called with the screen each time the program waits for a key, before
     // the key is taken: tests look at intermediate screens here.
     std::function<void(const ScreenBuffer&)> on_wait;
+    // Called with the screen each time it is shown in full-screen mode (key
+    // waits, key-waiting tests, the shows before a timed wait).
+    std::function<void(const ScreenBuffer&)> on_present;
     ScreenBuffer last_shown;
-};
 
-class FakeClock : public SystemClock {
-public:
-    explicit FakeClock(CivilDate d) : date(d) {}
-    CivilDate read_date() override { return date; }
-    bool set_date(int month, int day, int year) override;
-    void sleep_ms(int ms) override { elapsed_ms += ms; }
-
-    CivilDate date;
-    bool allow_set = true;
-    long long elapsed_ms = 0;
+private:
+    // Moves the timed keys whose time has come to `keys`.
+    void release_timed_keys();
 };
 
 class RecordingSpeaker : public Speaker {
 public:
-    void tone(int hz) override { events.push_back(hz); }
-    void off() override { events.push_back(0); }
+    RecordingSpeaker() = default;
+    // With a clock, each event is also recorded with the virtual time.
+    explicit RecordingSpeaker(const FakeClock* c) : clock(c) {}
+    void tone(int hz) override { record(hz); }
+    void off() override { record(0); }
     std::vector<int> events;  // frequencies, 0 for off
+
+    struct Timed {
+        int hz;              // 0 for off
+        long long at_ms;     // the clock's elapsed_ms at the call
+        bool operator==(const Timed&) const = default;
+    };
+    std::vector<Timed> timed;  // only with a clock
+    const FakeClock* clock = nullptr;
+
+private:
+    void record(int hz) {
+        events.push_back(hz);
+        if (clock) timed.push_back({hz, clock->elapsed_ms});
+    }
 };
 
 class RecordingPrinter : public Printer {
@@ -96,6 +131,15 @@ public:
 
 // Everything a headless run needs, owned in one place.
 struct HeadlessPlatform {
+    // The terminal's timed keys and the speaker's timed events follow the
+    // clock of the same platform.
+    HeadlessPlatform() {
+        terminal.clock = &clock;
+        speaker.clock = &clock;
+    }
+    HeadlessPlatform(const HeadlessPlatform&) = delete;
+    HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
+
     HeadlessTerminal terminal;
     FakeClock clock{CivilDate{2026, 12, 20, 0}};
     RecordingSpeaker speaker;

@@ -1,11 +1,252 @@
-// Placeholder: search, delete and kill all replace this file.
+// The edit screen's S, D and K. Each opens the message file for one read or
+// scan or write and closes it again before the next key is awaited; the
+// caller refreshes the month flags and redraws afterwards.
 #include "ui/edit_search_delete.h"
 
-namespace mb {
+#include <array>
+#include <string>
 
-void search_messages(EditScreen&) {}
-void delete_message(EditScreen&) {}
-void kill_all(EditScreen&) {}
-void alarm_sound(App&) {}
+#include "calendar/day_number.h"
+#include "calendar/dismiss.h"
+#include "core/app.h"
+#include "core/data_files.h"
+#include "screen/keyboard.h"
+#include "screen/screen.h"
+#include "screen/text_editor.h"
+#include "ui/edit_screen.h"
+
+namespace mb {
+namespace {
+
+// Search and kill all share one box; its lines fill the inside (38 cells).
+constexpr int kBoxLeft = 22, kBoxTop = 10, kBoxRight = 61, kBoxBottom = 14;
+constexpr int kLineCol = 23;
+constexpr int kLineWidth = 38;
+
+using BoxLines = std::array<std::string, 3>;
+
+const BoxLines kNextOccurrence = {
+    " Search for next occurrence?          ",
+    "  Y) es search for next one.          ",
+    "  N) o start new search.              ",
+};
+const BoxLines kEnterText = {
+    "Enter text to search for:             ",
+    std::string(kLineWidth, ' '),
+    std::string(kLineWidth, ' '),
+};
+
+const BoxLines kKillQuestion = {
+    "If you choose Y then ALL of your      ",
+    "messages will be ERASED! KILLED! DEAD!",
+    "Are you sure you want to do this?     ",
+};
+const BoxLines kKillCountdown = {
+    " Self-destruct sequence activated!!!! ",
+    " You have 20 seconds to change your   ",
+    " mind. Hit [RETURN] to Abort.         ",
+};
+const BoxLines kKillErased = {
+    "      You have been cleansed.         ",
+    "        Go and sin no more.           ",
+    std::string(kLineWidth, ' '),
+};
+const BoxLines kKillAborted = {
+    "Aborted                        Aborted",
+    "               Aborted                ",
+    "Aborted                        Aborted",
+};
+
+// The delete box is the archive error box's frame, one row taller.
+constexpr int kDeleteLeft = 23, kDeleteTop = 10, kDeleteRight = 59, kDeleteBottom = 16;
+constexpr int kDeleteCol = 24;
+constexpr std::array<const char*, 5> kDeleteQuestion = {
+    "Are you sure you want to do this?  ",
+    "If so, press:                      ",
+    " Y to delete message for good,     ",
+    " A to archive message and delete.  ",
+    "Or press N to abort.               ",
+};
+
+// Kill all: 150 steps of two tones; step n sounds each for 150 - n ms.
+constexpr int kCountdownSteps = 150;
+
+void draw_box(App& app) { draw_frame(app.screen, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom); }
+
+void write_lines(App& app, const BoxLines& lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        write_at(app.screen, lines[i], kBoxTop + 1 + static_cast<int>(i), kLineCol, attr::kText);
+}
+
+// The screen stays as it is for `ms` milliseconds.
+void hold(App& app, int ms) {
+    app.terminal().present(app.screen);
+    app.platform.clock.sleep_ms(ms);
+}
+
+void sound(App& app, int hz, int ms) {
+    app.platform.speaker.tone(hz);
+    app.platform.clock.sleep_ms(ms);
+}
+
+std::string upper_case(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+// "N FOUND" in a 38-cell line, the count right-aligned in 3 characters. A
+// count of four or five digits takes cells of the leading blanks instead, so
+// the line keeps its width and the true count.
+std::string result_line(std::size_t count) {
+    std::string number = std::to_string(count);
+    if (number.size() < 3) number.insert(0, 3 - number.size(), ' ');
+    const std::size_t lead = number.size() < 16 ? 16 - number.size() : 0;
+    return std::string(lead, ' ') + number + " FOUND                ";
+}
+
+// The targets of the dated messages whose text holds `wanted` (upper case),
+// in file order. Nothing matches an empty text.
+std::vector<DayNumber> find_matches(const std::string& wanted) {
+    std::vector<DayNumber> found;
+    if (wanted.empty()) return found;
+    RecordFile f = open_messages();
+    const long count = f.record_count();
+    f.seek(0);
+    for (long n = 0; n < count; ++n) {
+        MessageRecord r = read_next_message(f);
+        if (r.kind >= kind::kOneTime && upper_case(r.text()).find(wanted) != std::string::npos)
+            found.push_back(r.target);
+    }
+    f.close();
+    return found;
+}
+
+void jump_to(EditScreen& e, DayNumber target) {
+    Date d = date_of(target);
+    e.displayed_month = d.month;
+    e.displayed_year = d.year;
+    e.marked_day = d.day;
+}
+
+void new_search(EditScreen& e) {
+    App& app = e.app;
+    SearchState& s = e.search;
+    write_lines(app, kEnterText);
+    KeyEvent ended;
+    std::string text = s.search_text;
+    // Whatever key ends the field, its text is searched for.
+    edit_line(app, kLineCol, kBoxTop + 3, kLineWidth, ended, text);
+    s.search_text = text;
+
+    s.result_list = find_matches(upper_case(text));
+    s.next_result = 0;
+    write_lines(app, {result_line(s.result_list.size()), std::string(kLineWidth, ' '),
+                      "            press any key             "});
+    read_key(app);
+    if (s.result_list.empty()) return;
+    jump_to(e, s.result_list.front());
+    s.next_result = 1;
+}
+
+}  // namespace
+
+void search_messages(EditScreen& e) {
+    App& app = e.app;
+    SearchState& s = e.search;
+    draw_box(app);
+    if (s.has_next()) {
+        write_lines(app, kNextOccurrence);
+        const char answer = read_key(app).upper();
+        if (answer == 'Y') {
+            jump_to(e, s.result_list[s.next_result]);
+            ++s.next_result;
+            return;
+        }
+        if (answer != 'N') return;
+    }
+    new_search(e);
+}
+
+void delete_message(EditScreen& e) {
+    if (e.day_count <= 0) return;
+    App& app = e.app;
+    draw_frame(app.screen, kDeleteLeft, kDeleteTop, kDeleteRight, kDeleteBottom);
+    for (std::size_t i = 0; i < kDeleteQuestion.size(); ++i)
+        write_at(app.screen, kDeleteQuestion[i], kDeleteTop + 1 + static_cast<int>(i), kDeleteCol, attr::kText);
+    const char answer = read_key(app).upper();
+    if (answer != 'Y' && answer != 'A') return;
+    if (answer == 'A' && !file_exists(kArchiveFile)) {
+        show_archive_error_box(app);
+        return;
+    }
+
+    const long record = e.shown_record();
+    RecordFile f = open_messages();
+    MessageRecord r = read_message(f, record);
+    const std::uint8_t kind_before = r.kind;
+    // Already free (freed behind the screen's back): nothing to archive or
+    // count, and the slot may have been taken again by now.
+    if (kind_before == kind::kFree) {
+        f.close();
+        return;
+    }
+    // The entry goes out before the slot is freed: a failing append leaves
+    // the message where it was.
+    if (answer == 'A') append_archive_entry(app, r);
+    r.kind = kind::kFree;  // the other bytes stay as they were
+    write_message(f, record, r);
+    f.close();
+    count_message_removed(kind_before);
+}
+
+void alarm_sound(App& app) {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int j = 1; j <= 4; ++j) {
+            sound(app, 3080 + 35 * j, 30);
+            sound(app, 31600, 6);  // inaudible: a short silence
+        }
+        sound(app, 32767, 100);
+    }
+    // Falling chirps of nine steps, narrower as i grows.
+    for (int i = 3; i <= 10; ++i)
+        for (int j = 2; j <= 10; ++j) sound(app, 5000 - 400 * j / i, 10);
+    app.platform.speaker.off();
+}
+
+void kill_all(EditScreen& e) {
+    App& app = e.app;
+    alarm_sound(app);
+    draw_box(app);
+    write_lines(app, kKillQuestion);
+    char answer = read_key(app).upper();
+    if (answer != 'Y') return;
+
+    write_lines(app, kKillCountdown);
+    // A waiting key (not read here) makes this the last step; it still
+    // sounds its two tones, of 0 ms each.
+    int n = 1;
+    for (; n <= kCountdownSteps; ++n) {
+        if (key_waiting(app)) {
+            answer = 'N';
+            n = kCountdownSteps;
+        }
+        sound(app, n + 500, kCountdownSteps - n);
+        sound(app, n + 200, kCountdownSteps - n);
+    }
+
+    if (answer == 'Y') {
+        app.platform.clock.sleep_ms(150);  // the last tone goes on
+        app.platform.speaker.off();
+        write_lines(app, kKillErased);
+        create_data_files(app.today.day_number);
+        hold(app, 2000);
+        return;
+    }
+    app.platform.speaker.off();
+    write_lines(app, kKillAborted);
+    read_key(app);  // the key that stopped the countdown
+    hold(app, 1000);
+}
 
 }  // namespace mb
