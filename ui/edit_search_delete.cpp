@@ -10,6 +10,7 @@
 #include "calendar/dismiss.h"
 #include "core/app.h"
 #include "core/data_files.h"
+#include "core/text.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/text_editor.h"
@@ -89,12 +90,6 @@ void sound(App& app, int hz, int ms) {
     app.platform.clock.sleep_ms(ms);
 }
 
-std::string upper_case(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 // "N FOUND" in a 38-cell line, the count right-aligned in 3 characters. A
 // count of four or five digits takes cells of the leading blanks instead, so
 // the line keeps its width and the true count.
@@ -115,7 +110,7 @@ std::vector<DayNumber> find_matches(const std::string& wanted) {
     f.seek(0);
     for (long n = 0; n < count; ++n) {
         MessageRecord r = read_next_message(f);
-        if (r.kind >= kind::kOneTime && upper_case(r.text()).find(wanted) != std::string::npos)
+        if (r.kind >= kind::kOneTime && upper_ascii(r.text()).find(wanted) != std::string::npos)
             found.push_back(r.target);
     }
     f.close();
@@ -139,7 +134,7 @@ void new_search(EditScreen& e) {
     edit_line(app, kLineCol, kBoxTop + 3, kLineWidth, ended, text);
     s.search_text = text;
 
-    s.result_list = find_matches(upper_case(text));
+    s.result_list = find_matches(upper_ascii(text));
     s.next_result = 0;
     write_lines(app, {result_line(s.result_list.size()), std::string(kLineWidth, ' '),
                       "            press any key             "});
