@@ -23,3 +23,12 @@ add_library(mindbell_install STATIC ${MB_INSTALL_SOURCES})
 target_link_libraries(mindbell_install PUBLIC mindbell)
 add_executable(mbinst install/mbinst_main.cpp)
 target_link_libraries(mbinst PRIVATE mindbell_install)
+
+# mbpath: the startup-file configurator, a program of its own that links
+# nothing of the other two. Its code is a library so that tests link it.
+file(GLOB MB_AUTOEXEC_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/autoexec/*.cpp)
+list(FILTER MB_AUTOEXEC_SOURCES EXCLUDE REGEX "_main\\.cpp$")
+add_library(mbpath_autoexec STATIC ${MB_AUTOEXEC_SOURCES})
+target_include_directories(mbpath_autoexec PUBLIC ${CMAKE_SOURCE_DIR})
+add_executable(mbpath autoexec/mbpath_main.cpp)
+target_link_libraries(mbpath PRIVATE mbpath_autoexec)

@@ -1,5 +1,5 @@
-// The machine's clock, the speaker (as the terminal bell) and random numbers.
-// The printer lives in printer.cpp.
+// The machine's clock, the choice of speaker and random numbers. The
+// speakers live in sound.cpp, the printer in printer.cpp.
 #include "platform/system.h"
 
 #include <strings.h>
@@ -10,6 +10,8 @@
 #include <ctime>
 #include <random>
 #include <thread>
+
+#include "platform/sound.h"
 
 namespace mb {
 namespace {
@@ -86,36 +88,6 @@ public:
     void sleep_ms(int ms) override { sleep_for_ms(ms); }
 };
 
-class Silent : public Speaker {
-public:
-    void tone(int) override {}
-    void off() override {}
-};
-
-// The terminal bell for the PC speaker. A warning is a quick run of tones,
-// so the bell rings once for a run, not once a tone; tones above hearing
-// (the warning's 31600 and 32767 Hz) are silence.
-class BellSpeaker : public Speaker {
-public:
-    explicit BellSpeaker(Terminal& t) : terminal_(t) {}
-    void tone(int hz) override {
-        if (hz <= 0 || hz > kHighestAudibleHz) return;
-        auto now = chr::steady_clock::now();
-        if (rung_ && now - last_ring_ < kQuietTime) return;
-        terminal_.bell();
-        rung_ = true;
-        last_ring_ = now;
-    }
-    void off() override {}
-
-private:
-    static constexpr int kHighestAudibleHz = 20000;
-    static constexpr auto kQuietTime = chr::milliseconds(500);
-    Terminal& terminal_;
-    bool rung_ = false;
-    chr::steady_clock::time_point last_ring_{};
-};
-
 class Random : public RandomSource {
 public:
     int uniform(int lo, int hi) override { return std::uniform_int_distribution<int>(lo, hi)(gen_); }
@@ -152,8 +124,9 @@ std::optional<CivilDate> parse_pinned_date(const std::string& text) {
 
 std::unique_ptr<Speaker> make_speaker(Terminal& terminal) {
     const char* sound = std::getenv("MBELL_SOUND");
-    if (sound != nullptr && strcasecmp(sound, "off") == 0) return std::make_unique<Silent>();
-    return std::make_unique<BellSpeaker>(terminal);
+    if (sound != nullptr && strcasecmp(sound, "off") == 0) return make_silent_speaker();
+    if (sound != nullptr && strcasecmp(sound, "bell") == 0) return make_bell_speaker(terminal);
+    return make_tone_speaker(terminal, [] { return open_sound_output(); });
 }
 
 std::unique_ptr<RandomSource> make_random() { return std::make_unique<Random>(); }

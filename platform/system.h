@@ -19,7 +19,7 @@ std::optional<CivilDate> parse_pinned_date(const std::string& text);
 // gives nullptr: the program ends with exit code 2 before anything else.
 std::unique_ptr<SystemClock> make_clock_from_environment(const char* program);
 // Tones on the sound output where one exists, else the terminal bell;
-// MBELL_SOUND=off silences it.
+// MBELL_SOUND=off silences it, MBELL_SOUND=bell keeps to the bell.
 std::unique_ptr<Speaker> make_speaker(Terminal& terminal);
 // MBELL_PRINTER: a path (opened once for appending), "|command", or unset
 // (the spooler's lp when present).

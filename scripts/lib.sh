@@ -29,6 +29,7 @@ mb_ensure_tools() {
     command -v python3 >/dev/null 2>&1 || missing+=(python3)  # end-to-end test fixtures
     mb_have_package libncurses-dev /usr/include/ncursesw/curses.h || missing+=(libncurses-dev)
     mb_have_package libgtest-dev /usr/include/gtest/gtest.h || missing+=(libgtest-dev)
+    mb_have_package libasound2-dev /usr/include/alsa/asoundlib.h || missing+=(libasound2-dev)  # tones on the sound card
     ((${#missing[@]} == 0)) && return 0
 
     mb_say "Installing missing packages: ${missing[*]}"

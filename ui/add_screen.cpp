@@ -18,6 +18,7 @@
 #include "screen/screen.h"
 #include "screen/text_editor.h"
 #include "ui/date_entry.h"
+#include "ui/edit_screen.h"
 
 namespace mb {
 namespace {
@@ -266,16 +267,14 @@ struct MenuKey {
     Position arrow;  // row 0: nothing marked
     void (*action)(App&);
 };
-constexpr std::array<MenuKey, 9> kMenu = {{
+constexpr std::array<MenuKey, 10> kMenu = {{
     {'N', {8, 29}, add_nondated_message},
     {'O', {10, 29}, one_time_action},
     {'Y', {12, 29}, yearly_action},
     {'M', {14, 29}, monthly_action},
     {'W', {16, 29}, weekly_action},
     {'S', {18, 29}, period_action},
-    // E opens the edit screen here once it exists: arrow (8, 68), then the
-    // edit screen, which returns with draw_add_screen. Until then E is
-    // ignored like any key not in this table.
+    {'E', {8, 68}, edit_screen},  // returns having drawn the add screen again
     {'C', {16, 57}, change_date_action},
     {'D', {13, 57}, sayings_action},
     {'H', {0, 0}, help_action},

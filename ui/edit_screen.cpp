@@ -1,23 +1,484 @@
-// Placeholder: the calendar browser replaces this file.
+// The edit screen's calendar browser: the month grid with its highlighted
+// days, the date marker, the marked day's messages one at a time, the month
+// flags that spare scans of the database, and the key loop that dispatches
+// the commands of ui/edit_move_copy and ui/edit_search_delete.
 #include "ui/edit_screen.h"
 
-namespace mb {
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
-void edit_screen(App&) {}
-void redraw_month(EditScreen&) {}
-void select_marked_day(EditScreen&) {}
-void show_current_message(EditScreen&) {}
-void previous_month(EditScreen&) {}
-void next_month(EditScreen&) {}
-void rebuild_month_flags(EditScreen&) {}
-void refresh_month_flags(EditScreen&) {}
-void highlight_command(EditScreen&, int) {}
-void draw_grid(EditScreen&) {}
-void set_displayed_month(EditScreen&) {}
-void draw_marked_day(EditScreen&, std::uint8_t) {}
-std::string month_heading_of(int, int) { return {}; }
-int days_in_month_of(int, int) { return 31; }
-long reminder_count(const MessageRecord&) { return 0; }
-std::string kind_name(std::uint8_t) { return {}; }
+#include "calendar/day_number.h"
+#include "core/app.h"
+#include "core/data_files.h"
+#include "core/text.h"
+#include "output/help.h"
+#include "screen/keyboard.h"
+#include "screen/screen.h"
+#include "ui/add_screen.h"
+#include "ui/edit_move_copy.h"
+#include "ui/edit_search_delete.h"
+
+namespace mb {
+namespace {
+
+constexpr int kHelpPage = 18;
+constexpr std::uint8_t kArrow = 16;
+constexpr int kGridRows = 6;
+constexpr int kGridCells = 42;
+
+struct MonthRow {
+    const char* name;
+    int days;  // February: in a common year
+};
+constexpr std::array<MonthRow, 12> kMonths = {{
+    {"January-", 31},
+    {"February-", 28},
+    {"March-", 31},
+    {"April-", 30},
+    {"May-", 31},
+    {"June-", 30},
+    {"July-", 31},
+    {"August-", 31},
+    {"September-", 30},
+    {"October-", 31},
+    {"November-", 30},
+    {"December-", 31},
+}};
+
+// Kinds 2 to 6; the last character of each name's 20 is never written.
+constexpr std::array<const char*, 5> kKindNames = {
+    "One time.           ", "Yearly.             ", "Monthly.            ",
+    "Weekly.             ", "Some number of days.",
+};
+constexpr char kUnknownKind[] = "Nuthin I know of";
+
+// The fields of the message shown (row, column, width).
+struct Field {
+    int row;
+    int col;
+    int width;
+};
+constexpr Field kTextLine1 = {23, 19, 59};
+constexpr Field kTextLine2 = {24, 19, 59};
+constexpr Field kDateLine = {23, 13, 5};
+constexpr Field kWeekdayLine = {24, 13, 5};
+constexpr Field kKindField = {21, 13, 20};
+constexpr Field kRemindersField = {21, 48, 2};
+constexpr Field kFirstReminderField = {21, 64, 2};
+constexpr Field kIncrementField = {21, 77, 3};
+constexpr std::array<Field, 8> kMessageFields = {
+    kTextLine1, kTextLine2,      kDateLine,           kWeekdayLine,
+    kKindField, kRemindersField, kFirstReminderField, kIncrementField,
+};
+
+// The counts of the key loop.
+constexpr Field kDayCount = {24, 9, 3};
+constexpr Field kBeforeCount = {25, 3, 3};
+constexpr Field kAfterCount = {25, 9, 3};
+
+// Key letters starred while a command runs: column 36 of the command rows,
+// and the H of the help box.
+constexpr std::array<int, 6> kCommandRows = {5, 7, 9, 11, 13, 16};
+constexpr int kLetterCol = 36;
+constexpr int kHelpLetterRow = 15;
+constexpr int kHelpLetterCol = 66;
+
+bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+bool valid_month(int month) { return month >= 1 && month <= 12; }
+
+// Characters 3 and 4 of the year's decimal form.
+std::string year_digits(int year) {
+    const std::string y = decimal(year);
+    return y.size() > 2 ? y.substr(2, 2) : std::string();
+}
+
+std::string blanks(int width) { return std::string(static_cast<std::size_t>(width), ' '); }
+
+void blank_field(ScreenBuffer& s, Field f) {
+    write_at(s, blanks(f.width), f.row, f.col, attr::kText);
+}
+
+// A field blanked, then the text, cut to the field so that a value from a
+// damaged record never runs over the frames beside it.
+void write_field(ScreenBuffer& s, Field f, std::string_view text, std::uint8_t attribute) {
+    blank_field(s, f);
+    write_at(s, text.substr(0, static_cast<std::size_t>(f.width)), f.row, f.col, attribute);
+}
+
+// A count in a field of three: one that does not fit is shown as stars
+// rather than over the box beside it.
+std::string count_text(long n, bool right_aligned) {
+    std::string t = right_aligned ? decimal_right(n, 3) : decimal(n);
+    return t.size() > 3 ? std::string("***") : t;
+}
+
+bool has_cell(const EditScreen& e, int day) {
+    return day >= 1 && day <= kGridCells && e.cell_row[static_cast<std::size_t>(day)] != 0;
+}
+
+void write_day(EditScreen& e, int day, std::uint8_t attribute) {
+    if (!has_cell(e, day)) return;
+    const auto i = static_cast<std::size_t>(day);
+    write_at(e.app.screen, decimal_right(day, 2), e.cell_row[i], e.cell_column[i], attribute);
+}
+
+void draw_highlights(EditScreen& e) {
+    for (const MonthEntry& m : e.month_list) write_day(e, m.day, attr::kMark);
+}
+
+static_assert(sizeof(MessageBytes) == kMessageRecordSize,
+              "records are read into an array of MessageBytes");
+
+// Every record of the database with its number, in file order, read in large
+// chunks; the file is closed before this returns.
+template <class Visit>
+void for_each_message(Visit visit) {
+    RecordFile f = open_messages();
+    const long count = std::min(f.record_count(), kMaxMessageRecords);
+    f.seek(0);
+    constexpr long kChunk = 4096;
+    std::vector<MessageBytes> chunk(
+        static_cast<std::size_t>(std::min(kChunk, std::max(count, 1L))));
+    for (long first = 0; first < count; first += kChunk) {
+        const long n = std::min(kChunk, count - first);
+        f.read_many(chunk.data(), n);
+        for (long i = 0; i < n; ++i)
+            visit(first + i, decode_message(chunk[static_cast<std::size_t>(i)]));
+    }
+    f.close();
+}
+
+bool is_dated(const MessageRecord& r) { return r.kind >= kind::kOneTime; }
+
+// The month scan: month_list for the displayed month, and the flags of the
+// displayed year made exact on the way. A month whose flag is clear holds
+// no dated message, so the file is not read for it; flags computed for
+// another year say nothing, so they do not spare the scan.
+void scan_month(EditScreen& e) {
+    e.month_list.clear();
+    const auto month_index = static_cast<std::size_t>(e.displayed_month - 1);
+    if (e.flag_year == e.displayed_year && !e.month_flags[month_index]) return;
+    e.month_flags.fill(false);
+    for_each_message([&e](long record, const MessageRecord& r) {
+        if (!is_dated(r)) return;
+        const Date d = date_of(r.target);
+        if (d.year != e.displayed_year) return;
+        e.month_flags[static_cast<std::size_t>(d.month - 1)] = true;
+        if (d.month == e.displayed_month)
+            e.month_list.push_back(MonthEntry{static_cast<std::uint8_t>(d.day), record});
+    });
+    e.flag_year = e.displayed_year;
+}
+
+void show_counts(EditScreen& e) {
+    ScreenBuffer& s = e.app.screen;
+    write_at(s, count_text(e.day_count, true), kDayCount.row, kDayCount.col, attr::kText);
+    blank_field(s, kBeforeCount);
+    write_at(s, count_text(e.current_index - 1, false), kBeforeCount.row, kBeforeCount.col,
+             attr::kLabel);
+    blank_field(s, kAfterCount);
+    const long after = e.day_count > 0 ? e.day_count - e.current_index : 0;
+    write_at(s, count_text(after, false), kAfterCount.row, kAfterCount.col, attr::kLabel);
+}
+
+// ---- Navigation -------------------------------------------------------------
+
+// The marker leaves its day, which regains its highlight if it had one.
+void unmark_day(EditScreen& e) {
+    draw_marked_day(e, attr::kFrame);
+    draw_highlights(e);
+}
+
+// Left, Right, Up, Down: across a month's end the marker lands on the first
+// or last day of the next month, however far the step.
+void step_days(EditScreen& e, int delta) {
+    unmark_day(e);
+    e.marked_day += delta;
+    if (e.marked_day < 1) {
+        previous_month(e);
+        refresh_month_flags(e);
+        redraw_month(e);
+        e.marked_day = e.days_in_month;
+    } else if (e.marked_day > e.days_in_month) {
+        next_month(e);
+        refresh_month_flags(e);
+        redraw_month(e);
+        e.marked_day = 1;
+    }
+    refresh_month_flags(e);
+    select_marked_day(e);
+}
+
+void step_month(EditScreen& e, void (*change)(EditScreen&)) {
+    change(e);
+    refresh_month_flags(e);
+    redraw_month(e);
+    select_marked_day(e);
+}
+
+void previous_message(EditScreen& e) {
+    e.current_index = std::max(1, e.current_index - 1);
+    show_current_message(e);
+}
+
+void next_message(EditScreen& e) {
+    ++e.current_index;
+    if (e.current_index > e.day_count) e.current_index = e.day_count > 0 ? e.day_count : 1;
+    show_current_message(e);
+}
+
+struct NavigationKey {
+    std::uint8_t scan;
+    void (*action)(EditScreen&);
+};
+constexpr std::array<NavigationKey, 12> kNavigation = {{
+    {scan::kUp, [](EditScreen& e) { step_days(e, -7); }},
+    {scan::kDown, [](EditScreen& e) { step_days(e, 7); }},
+    {scan::kLeft, [](EditScreen& e) { step_days(e, -1); }},
+    {scan::kRight, [](EditScreen& e) { step_days(e, 1); }},
+    {scan::kPgUp, [](EditScreen& e) { step_month(e, previous_month); }},
+    {scan::kCtrlPgUp, [](EditScreen& e) { step_month(e, previous_month); }},
+    {scan::kPgDn, [](EditScreen& e) { step_month(e, next_month); }},
+    {scan::kCtrlPgDn, [](EditScreen& e) { step_month(e, next_month); }},
+    {scan::kHome, previous_message},
+    {scan::kCtrlHome, previous_message},
+    {scan::kEnd, next_message},
+    {scan::kCtrlEnd, next_message},
+}};
+
+// ---- Commands ---------------------------------------------------------------
+
+// What follows a command, besides the redraw and the marker that end each.
+enum class Flags { keep, refresh };
+
+struct CommandKey {
+    char key;
+    int row;  // its highlight row; 0: no highlight
+    Flags flags;
+    void (*action)(EditScreen&);
+};
+
+void move_action(EditScreen& e) {
+    if (e.day_count <= 0) return;
+    move_or_copy(e, MoveMode::move);
+    rebuild_month_flags(e);
+}
+void copy_action(EditScreen& e) {
+    if (e.day_count <= 0) return;
+    move_or_copy(e, MoveMode::copy);
+    rebuild_month_flags(e);
+}
+void edit_action(EditScreen& e) {
+    if (e.day_count > 0) edit_message(e);
+}
+
+constexpr std::array<CommandKey, 7> kCommands = {{
+    {'S', 5, Flags::refresh, search_messages},
+    {'E', 7, Flags::keep, edit_action},
+    {'D', 9, Flags::refresh, delete_message},  // itself does nothing without a message
+    {'M', 11, Flags::keep, move_action},
+    {'C', 13, Flags::keep, copy_action},
+    {'K', 16, Flags::keep, kill_all},
+    {'H', 0, Flags::keep, [](EditScreen& e) { show_help(e.app, kHelpPage); }},
+}};
+
+// True when the key was a command; it is then consumed.
+bool run_command(EditScreen& e, char c) {
+    for (const CommandKey& cmd : kCommands) {
+        if (cmd.key != c) continue;
+        if (cmd.row != 0) highlight_command(e, cmd.row);
+        cmd.action(e);
+        if (cmd.flags == Flags::refresh) refresh_month_flags(e);
+        redraw_month(e);
+        select_marked_day(e);
+        e.app.clear_key();
+        return true;
+    }
+    return false;
+}
+
+void navigate(EditScreen& e, std::uint8_t scan_code) {
+    for (const NavigationKey& n : kNavigation) {
+        if (n.scan == scan_code) {
+            n.action(e);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+std::string month_heading_of(int month, int year) {
+    if (!valid_month(month)) return year_digits(year);
+    return kMonths[static_cast<std::size_t>(month - 1)].name + year_digits(year);
+}
+
+int days_in_month_of(int month, int year) {
+    if (!valid_month(month)) return 31;
+    if (month == 2 && is_leap_year(year)) return 29;
+    return kMonths[static_cast<std::size_t>(month - 1)].days;
+}
+
+long reminder_count(const MessageRecord& r) {
+    return r.step > 0 ? round_div(r.first_advance, r.step) : 0;
+}
+
+std::string kind_name(std::uint8_t k) {
+    if (k < kind::kOneTime || k > kind::kPeriod) return kUnknownKind;
+    return kKindNames[static_cast<std::size_t>(k - kind::kOneTime)];
+}
+
+void set_displayed_month(EditScreen& e) {
+    e.month_heading = month_heading_of(e.displayed_month, e.displayed_year);
+    e.days_in_month = days_in_month_of(e.displayed_month, e.displayed_year);
+    if (e.marked_day > e.days_in_month) e.marked_day = e.days_in_month;
+}
+
+void previous_month(EditScreen& e) {
+    if (--e.displayed_month < 1) {
+        e.displayed_month = 12;
+        --e.displayed_year;
+    }
+    set_displayed_month(e);
+}
+
+void next_month(EditScreen& e) {
+    if (++e.displayed_month > 12) {
+        e.displayed_month = 1;
+        ++e.displayed_year;
+    }
+    set_displayed_month(e);
+}
+
+void rebuild_month_flags(EditScreen& e) {
+    e.month_flags.fill(false);
+    for_each_message([&e](long, const MessageRecord& r) {
+        const Date d = date_of(r.target);
+        if (d.year == e.displayed_year) e.month_flags[static_cast<std::size_t>(d.month - 1)] = true;
+    });
+    e.flag_year = e.displayed_year;
+}
+
+// Flags already set stay set: a month flagged by mistake costs one scan,
+// which then makes the flags exact.
+void refresh_month_flags(EditScreen& e) {
+    if (e.flag_year == e.displayed_year) return;
+    for_each_message([&e](long, const MessageRecord& r) {
+        if (!is_dated(r)) return;
+        const Date d = date_of(r.target);
+        if (d.year == e.displayed_year) e.month_flags[static_cast<std::size_t>(d.month - 1)] = true;
+    });
+    e.flag_year = e.displayed_year;
+}
+
+void draw_grid(EditScreen& e) {
+    e.days_in_month = days_in_month_of(e.displayed_month, e.displayed_year);
+    e.first_weekday = weekday_of(e.displayed_month, 1, e.displayed_year);
+    e.cell_column.fill(0);
+    e.cell_row.fill(0);
+    int d = 0;
+    for (int r = 1; r <= kGridRows; ++r) {
+        for (int c = 1; c <= 7; ++c) {
+            if (r == 1 && c <= e.first_weekday) continue;
+            ++d;
+            const auto i = static_cast<std::size_t>(d);
+            e.cell_column[i] = static_cast<std::uint8_t>(3 * c + 2);
+            e.cell_row[i] = static_cast<std::uint8_t>(2 * r + 7);
+            if (d <= e.days_in_month) write_day(e, d, attr::kFrame);
+        }
+    }
+}
+
+void draw_marked_day(EditScreen& e, std::uint8_t attribute) {
+    if (e.marked_day > e.days_in_month) return;
+    write_day(e, e.marked_day, attribute);
+}
+
+void redraw_month(EditScreen& e) {
+    App& app = e.app;
+    show_screen_image(app, 3);
+    write_at(app.screen, app.today.date_text, 2, 51, attr::kText);
+    set_displayed_month(e);
+    scan_month(e);
+    write_at(app.screen, e.month_heading, 5, 11, attr::kText);
+    draw_grid(e);
+    draw_highlights(e);
+}
+
+void select_marked_day(EditScreen& e) {
+    draw_marked_day(e, attr::kDateMarker);
+    e.day_list.clear();
+    for (const MonthEntry& m : e.month_list)
+        if (m.day == e.marked_day) e.day_list.push_back(m.record);
+    e.day_count = static_cast<int>(e.day_list.size());
+    e.current_index = 1;
+    show_current_message(e);
+}
+
+void show_current_message(EditScreen& e) {
+    ScreenBuffer& s = e.app.screen;
+    if (e.day_count <= 0 || e.current_index < 1 || e.current_index > e.day_count) {
+        for (const Field& f : kMessageFields) blank_field(s, f);
+        return;
+    }
+    const MessageRecord r = load_message(e.shown_record());
+
+    const std::string text = r.text();
+    const auto line = [&text](std::size_t from) {
+        return from < text.size() ? text.substr(from, 59) : std::string();
+    };
+    write_field(s, kTextLine1, line(0), attr::kKey);
+    write_field(s, kTextLine2, line(59), attr::kKey);
+
+    const Date d = date_of(r.target);
+    write_field(s, kDateLine, decimal(d.month) + "-" + decimal(d.day), attr::kDate);
+    write_field(s, kWeekdayLine,
+                weekday_abbreviation(weekday_of(d.month, d.day, d.year)) + year_digits(d.year),
+                attr::kDate);
+
+    write_field(s, kKindField, kind_name(r.kind), attr::kLabel);
+    write_field(s, kRemindersField,
+                r.step > 0 ? decimal_right(reminder_count(r), 2) : std::string("0"), attr::kLabel);
+    write_field(s, kFirstReminderField, decimal(r.first_advance), attr::kLabel);
+    write_field(s, kIncrementField,
+                r.kind == kind::kPeriod ? decimal(r.period()) : std::string("N/A"), attr::kLabel);
+}
+
+void highlight_command(EditScreen& e, int row) {
+    ScreenBuffer& s = e.app.screen;
+    write_at(s, std::string(1, static_cast<char>(kArrow)), row, 40, attr::kText);
+    for (int r : kCommandRows) write_at(s, "*", r, kLetterCol, attr::kLabel);
+    write_at(s, "*", kHelpLetterRow, kHelpLetterCol, attr::kLabel);
+    write_at(s, " * ", row, 35, attr::kMark);
+}
+
+void edit_screen(App& app) {
+    EditScreen e(app);
+    e.search.reset();
+    e.displayed_month = app.today.month;
+    e.displayed_year = app.today.year;
+    e.marked_day = app.today.day;
+    e.current_index = 1;
+    rebuild_month_flags(e);
+    redraw_month(e);
+    select_marked_day(e);
+
+    for (;;) {
+        show_counts(e);
+        app.key = read_key(app);
+        if (run_command(e, app.key.upper())) continue;
+        navigate(e, app.key.scan);
+        if (app.key.ends_loop()) break;
+    }
+
+    app.clear_key();
+    draw_add_screen(app);
+    e.search.reset();
+}
 
 }  // namespace mb

@@ -16,6 +16,7 @@ fake="$work/build"
 mkdir -p "$fake/data"
 ln -s "$build/mbell" "$fake/mbell"
 ln -s "$build/mbinst" "$fake/mbinst"
+ln -s "$build/mbpath" "$fake/mbpath"
 # saywhat.dat of N 81-byte records; saypnt.dat: remaining, then a deck.
 sayings() { head -c $(($1 * 81)) /dev/zero | tr '\0' "$2" >"$3"; }
 deck() {
@@ -33,7 +34,7 @@ install_it() { bash "$src/scripts/install" --build "$fake" "$dir" >/dev/null; }
 
 # First install: everything arrives.
 install_it
-for f in mbell mbinst help.dat saywhat.dat saypnt.dat archive.txt; do
+for f in mbell mbinst mbpath help.dat saywhat.dat saypnt.dat archive.txt; do
     [[ -f "$dir/$f" ]] || fail "$f not installed"
 done
 [[ ! -e "$dir/mess-of-.d8a" && ! -e "$dir/stat.inf" ]] || fail "data files are mbinst's to make"

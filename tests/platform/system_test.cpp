@@ -85,16 +85,24 @@ private:
     std::optional<std::string> saved_;
 };
 
-TEST_F(SpeakerTest, ARunOfTonesRingsTheBellOnce) {
-    auto speaker = make_speaker(terminal);
-    for (int hz : {880, 440, 880, 440}) {
-        speaker->tone(hz);
-        speaker->off();
+// Unset, MBELL_SOUND gives the sound card's speaker, which no test opens
+// (its fallback to the bell is tested on a stand-in output in sound_test).
+TEST_F(SpeakerTest, SoundBellRingsOnceForARunOfTones) {
+    for (const char* value : {"bell", "BELL"}) {
+        SCOPED_TRACE(value);
+        setenv("MBELL_SOUND", value, 1);
+        HeadlessTerminal t;
+        auto speaker = make_speaker(t);
+        for (int hz : {880, 440, 880, 440}) {
+            speaker->tone(hz);
+            speaker->off();
+        }
+        EXPECT_EQ(t.bells, 1);
     }
-    EXPECT_EQ(terminal.bells, 1);
 }
 
-TEST_F(SpeakerTest, TonesAboveHearingAreSilence) {
+TEST_F(SpeakerTest, SoundBellIsSilentAboveHearing) {
+    setenv("MBELL_SOUND", "bell", 1);
     auto speaker = make_speaker(terminal);
     speaker->tone(31600);
     speaker->tone(32767);
@@ -105,10 +113,15 @@ TEST_F(SpeakerTest, TonesAboveHearingAreSilence) {
 }
 
 TEST_F(SpeakerTest, SoundOffIsSilent) {
-    setenv("MBELL_SOUND", "off", 1);
-    auto speaker = make_speaker(terminal);
-    speaker->tone(440);
-    EXPECT_EQ(terminal.bells, 0);
+    for (const char* value : {"off", "OFF", "Off"}) {
+        SCOPED_TRACE(value);
+        setenv("MBELL_SOUND", value, 1);
+        HeadlessTerminal t;
+        auto speaker = make_speaker(t);
+        speaker->tone(440);
+        speaker->off();
+        EXPECT_EQ(t.bells, 0);
+    }
 }
 
 TEST(Random, StaysInRangeAndCoversIt) {

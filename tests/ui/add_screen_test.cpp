@@ -119,7 +119,7 @@ TEST(AddScreen, XEscAndLowerXLeaveOtherKeysDoNothing) {
         const char* keys;
         std::size_t add_screen_waits;  // waits on the add screen before it ends
     } cases[] = {
-        {"MX\x1b", 1}, {"Mx\x1b", 1}, {"M\x1b\x1b", 1}, {"MT\x1b\x1b", 2}, {"ME\x1b\x1b", 2}, {"M7\x1b\x1b", 2},
+        {"MX\x1b", 1}, {"Mx\x1b", 1}, {"M\x1b\x1b", 1}, {"MT\x1b\x1b", 2}, {"MZ\x1b\x1b", 2}, {"M7\x1b\x1b", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
