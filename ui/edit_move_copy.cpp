@@ -233,7 +233,7 @@ void ask_date_form(EditScreen& e, MessageRecord& r) {
     draw_frame(s, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom);
     for (std::size_t i = 0; i < kDateFormLines.size(); ++i)
         write_at(s, kDateFormLines[i], kBoxTop + 1 + static_cast<int>(i), kBoxLeft + 1, attr::kText);
-    // A key of its own: the answer must not reach the mode's marker keys.
+    // A key of its own: the shared key keeps the Enter that committed.
     const KeyEvent answer = read_key(e.app);
     if (answer.upper() == '1') {
         r.ordinal = 255;

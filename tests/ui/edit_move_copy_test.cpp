@@ -61,6 +61,8 @@ CellAt cell_of(int month, int day, int year) {
 
 std::string two_digits(int day) { return (day < 10 ? " " : "") + std::to_string(day); }
 
+std::string golden(const std::string& name) { return read_file(fs::path(MB_SOURCE_DIR) / "tests/ui/golden" / name); }
+
 bool date_form_shown(const ScreenBuffer& b) { return text_at(b, 11, 23, 38) == "Would you like this to be stored as:  "; }
 
 // One run of MBELL: main screen, add screen, the edit screen on today, the
@@ -334,8 +336,11 @@ TEST(MoveMessage, YearlyAndMonthlyAskHowTheDateIsStored) {
     }
 }
 
+// The question over the plain month of move mode (the marker on the 10th,
+// the 3rd's weekly message not highlighted), the command still marked.
 TEST(MoveMessage, DateFormBox) {
-    EditRun r(kDecember10, {message(kind::kMonthly, dn(12, 10, 1993), "Rent")});
+    EditRun r(kDecember10, {message(kind::kMonthly, dn(12, 10, 1993), "Rent"),
+                            message(kind::kWeekly, dn(12, 3, 1993), "Weekly", 0, 0, 0, 255, 5)});
     ASSERT_TRUE(r.go(typed("M\r1")));
     const ScreenBuffer& box = r.at_key(2);
     EXPECT_TRUE(cells_are(box, 10, 22, "╔══════════════════════════════════════╗", 7));
@@ -347,6 +352,7 @@ TEST(MoveMessage, DateFormBox) {
         EXPECT_TRUE(cells_are(box, 11 + i, 61, "║", 7));
     }
     EXPECT_TRUE(cells_are(box, 14, 22, "╚══════════════════════════════════════╝", 7));
+    EXPECT_EQ(box.to_utf8(), golden("move_date_form.txt"));
 }
 
 // Other kinds are not asked; their ordinal and weekday bytes (for kind 6
