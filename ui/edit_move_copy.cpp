@@ -1,11 +1,247 @@
-// Placeholder: edit, move and copy replace this file.
+// The edit screen's E, M and C: the shown message's reminders and text
+// changed in place, or the message given a date picked with the marker on a
+// plain month, moved there or copied into a free record. The browse mode of
+// edit_screen.cpp runs these and redraws after them.
+//
+// No file stays open while a key is awaited: each command reads the record,
+// closes the file, asks, and opens it again to write at the same record (a
+// copy looks for its free record only once the questions are answered).
 #include "ui/edit_move_copy.h"
 
-namespace mb {
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
 
-void edit_message(EditScreen&) {}
-void move_or_copy(EditScreen&, MoveMode) {}
-void draw_plain_month(EditScreen&) {}
-void ask_date_form(EditScreen&, MessageRecord&) {}
+#include "calendar/day_number.h"
+#include "core/app.h"
+#include "core/data_files.h"
+#include "core/text.h"
+#include "screen/field_input.h"
+#include "screen/keyboard.h"
+#include "screen/screen.h"
+#include "screen/text_editor.h"
+#include "ui/edit_screen.h"
+
+namespace mb {
+namespace {
+
+// The fields of row 21 the edit command reads, each at its column.
+constexpr int kFieldRow = 21;
+constexpr int kCountColumn = 48;
+constexpr int kCountWidth = 2;
+constexpr int kFirstColumn = 64;
+constexpr int kFirstWidth = 2;
+constexpr int kIncrementColumn = 77;
+constexpr int kIncrementWidth = 3;
+constexpr int kTextColumn = 19;
+constexpr int kTextRow = 23;
+
+constexpr int kGridRows[] = {9, 11, 13, 15, 17, 19};
+constexpr int kGridColumns[] = {5, 8, 11, 14, 17, 20, 23};
+
+// The date-form box and its three lines, each 38 characters.
+constexpr int kBoxLeft = 22;
+constexpr int kBoxTop = 10;
+constexpr int kBoxRight = 61;
+constexpr int kBoxBottom = 14;
+constexpr std::array<const char*, 3> kDateFormLines = {
+    "Would you like this to be stored as:  ",
+    "1) Date.                              ",
+    "2) Such&such day of such&such week.   ",
+};
+
+// The marker stops at the years a day number shown on this screen can hold.
+constexpr int kFirstYear = 1;
+constexpr int kLastYear = 9999;
+
+// Reads a field at (column, row 21) starting as `initial`; the number typed,
+// nullopt in `number` when it is not one, and false when the field was left
+// with a key other than Enter.
+bool read_number_field(App& app, int column, int width, const std::string& initial, std::optional<int>& number) {
+    std::string text = initial;
+    KeyEvent key;
+    move_cursor(app.screen, column, kFieldRow);
+    read_field(app, width, key, text);
+    if (key.ch != 13) return false;
+    number = parse_number(text);
+    return true;
+}
+
+// Asks until the answer is a number of at least `lowest`, starting from
+// `initial` each time; nullopt when the field is left without Enter.
+std::optional<int> ask_number(App& app, int column, int width, const std::string& initial,
+                              std::optional<int> lowest = std::nullopt) {
+    for (;;) {
+        std::optional<int> n;
+        if (!read_number_field(app, column, width, initial, n)) return std::nullopt;
+        if (n && (!lowest || *n >= *lowest)) return n;
+    }
+}
+
+bool can_step_back(const EditScreen& e) { return e.displayed_year > kFirstYear || e.displayed_month > 1; }
+bool can_step_forward(const EditScreen& e) { return e.displayed_year < kLastYear || e.displayed_month < 12; }
+
+// A day or week step of the marker: a step out of the month lands on the
+// last day of the previous month or the first of the next. At the first and
+// last month a date can be in, the marker stays.
+void step_marker(EditScreen& e, int days) {
+    int day = e.marked_day + days;
+    if (day < 1) {
+        if (!can_step_back(e)) return;
+        draw_marked_day(e, attr::kFrame);
+        previous_month(e);
+        draw_plain_month(e);
+        e.marked_day = e.days_in_month;
+    } else if (day > e.days_in_month) {
+        if (!can_step_forward(e)) return;
+        draw_marked_day(e, attr::kFrame);
+        next_month(e);
+        draw_plain_month(e);
+        e.marked_day = 1;
+    } else {
+        draw_marked_day(e, attr::kFrame);
+        e.marked_day = day;
+    }
+}
+
+void step_month(EditScreen& e, bool forward) {
+    if (forward ? !can_step_forward(e) : !can_step_back(e)) return;
+    if (forward)
+        next_month(e);
+    else
+        previous_month(e);
+    draw_plain_month(e);
+}
+
+// The new date of a moved or copied message: a yearly or monthly one is
+// stored as a date unless the question says otherwise; the reminders start
+// over. Every other field stays.
+void give_marked_date(EditScreen& e, MessageRecord& r) {
+    if (r.kind == kind::kYearly || r.kind == kind::kMonthly) {
+        r.ordinal = 255;
+        r.weekday = 255;
+        ask_date_form(e, r);
+    }
+    r.target = day_number_of(e.displayed_month, e.marked_day, e.displayed_year);
+    r.advance = r.first_advance;
+}
+
+void commit_move(EditScreen& e) {
+    const long record = e.shown_record();
+    MessageRecord r = load_message(record);
+    give_marked_date(e, r);
+    store_message(record, r);
+}
+
+// The copy is built from the shown message's record, read before the
+// free-record search, which reads records of its own.
+void commit_copy(EditScreen& e) {
+    MessageRecord copy = load_message(e.shown_record());
+    give_marked_date(e, copy);
+    RecordFile f = seek_free_slot();
+    write_message(f, f.position(), copy);
+    f.close();
+    count_message_added(copy.kind);
+}
+
+}  // namespace
+
+void edit_message(EditScreen& e) {
+    App& app = e.app;
+    const long record = e.shown_record();
+    MessageRecord r = load_message(record);
+
+    // The count is prefilled without a leading blank, so that one digit
+    // typed over it is the whole new value.
+    std::optional<int> count = ask_number(app, kCountColumn, kCountWidth, decimal(reminder_count(r)));
+    if (!count) return;
+    int first = 0;
+    if (*count <= 0) {
+        count = 1;
+    } else {
+        std::optional<int> days = ask_number(app, kFirstColumn, kFirstWidth, decimal(r.first_advance), *count);
+        if (!days) return;
+        first = *days;
+    }
+    std::optional<int> period;
+    if (r.kind == kind::kPeriod) {
+        period = ask_number(app, kIncrementColumn, kIncrementWidth, decimal(r.period()), 1);
+        if (!period) return;
+    }
+    std::string text = r.text();
+    int result = 0;
+    move_cursor(app.screen, kTextColumn, kTextRow);
+    edit_message_text(app, text, result);
+    if (result != 13) return;
+
+    // Two and three characters keep the values within a byte and 999.
+    if (period) r.set_period(static_cast<std::uint16_t>(*period));
+    r.set_text(text);
+    r.first_advance = static_cast<std::uint8_t>(first);
+    r.advance = r.first_advance;
+    r.step = static_cast<std::uint8_t>(round_div(first, *count));
+    store_message(record, r);
+}
+
+void move_or_copy(EditScreen& e, MoveMode mode) {
+    App& app = e.app;
+    // A database without room for a copy ends here, before a date is picked.
+    if (mode == MoveMode::copy) seek_free_slot().close();
+
+    draw_plain_month(e);
+    draw_marked_day(e, attr::kDateMarker);
+    for (;;) {
+        app.key = read_key(app);
+        if (app.key.ch == 13 && app.key.scan == scan::kEnter) {
+            if (mode == MoveMode::move)
+                commit_move(e);
+            else
+                commit_copy(e);
+            break;
+        }
+        switch (app.key.scan) {
+            case scan::kDown: step_marker(e, 7); break;
+            case scan::kUp: step_marker(e, -7); break;
+            case scan::kRight: step_marker(e, 1); break;
+            case scan::kLeft: step_marker(e, -1); break;
+            case scan::kPgUp:
+            case scan::kCtrlPgUp: step_month(e, false); break;
+            case scan::kPgDn:
+            case scan::kCtrlPgDn: step_month(e, true); break;
+            default: break;
+        }
+        draw_marked_day(e, attr::kDateMarker);
+        if (app.key.ends_loop()) break;
+    }
+    app.clear_key();
+}
+
+void draw_plain_month(EditScreen& e) {
+    ScreenBuffer& s = e.app.screen;
+    set_displayed_month(e);
+    write_at(s, std::string(13, ' '), 5, 11, attr::kText);
+    write_at(s, e.month_heading, 5, 11, attr::kText);
+    e.first_weekday = weekday_of(e.displayed_month, 1, e.displayed_year);
+    for (int row : kGridRows)
+        for (int col : kGridColumns) write_at(s, "  ", row, col, attr::kText);
+    draw_grid(e);
+}
+
+void ask_date_form(EditScreen& e, MessageRecord& r) {
+    ScreenBuffer& s = e.app.screen;
+    draw_frame(s, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom);
+    for (std::size_t i = 0; i < kDateFormLines.size(); ++i)
+        write_at(s, kDateFormLines[i], kBoxTop + 1 + static_cast<int>(i), kBoxLeft + 1, attr::kText);
+    // A key of its own: the shared key keeps the Enter that committed.
+    const KeyEvent answer = read_key(e.app);
+    if (answer.upper() == '1') {
+        r.ordinal = 255;
+        r.weekday = 255;
+    } else if (answer.upper() == '2') {
+        r.ordinal = static_cast<std::uint8_t>((e.marked_day - 1) / 7 + 1);
+        r.weekday = static_cast<std::uint8_t>(weekday_of(e.displayed_month, e.marked_day, e.displayed_year));
+    }
+}
 
 }  // namespace mb
