@@ -260,6 +260,13 @@ class Configurator {
     void check_install_directory() const {
         const std::string& dir = setup_.install_directory;
         if (dir.empty()) throw Refusal("mbpath: no install directory given. Nothing was changed.");
+        // "path " and the directory must make a line that a later run reads
+        // back whole.
+        if (dir.size() > kMaxLine - 5)
+            throw Refusal("mbpath: the install directory's name is longer than " +
+                          std::to_string(kMaxLine - 5) +
+                          " characters and would not fit in a line of AUTOEXEC.BAT. Nothing was "
+                          "changed.");
         for (const char c : dir) {
             const auto code = static_cast<unsigned char>(c);
             if (code < 32 || code == 127)

@@ -141,6 +141,7 @@ const std::string kLong300 = "ECHO " + std::string(295, 'x');
 const std::string kCut300 = "ECHO " + std::string(250, 'x');
 const std::string kDir15 = "C:\\MINDBELL\\BIN";
 const std::string kDir14 = "C:\\MINDBELL\\B1";
+const std::string kDir250 = "/" + std::string(249, 'd');  // "path " and it fill a line
 const std::string kNative = "/home/ann/.local/share/mindbell";
 
 const std::vector<std::string> kNewFileLines = {"path C:\\MBELL", "prompt $p$g", "time", "date",
@@ -209,6 +210,9 @@ const Case kCases[] = {
     {"BlankLastLine", dos_lines({"PATH C:\\DOS", ""}), std::nullopt, kDir,
      dos_lines({"PATH C:\\DOS;C:\\MBELL", "", "mbell"}), dos_lines({"PATH C:\\DOS", ""}),
      edited({"PATH C:\\DOS;C:\\MBELL", "", "mbell"})},
+    {"LongestInstallDirectory", dos_lines({"ECHO OFF"}), std::nullopt, kDir250,
+     dos_lines({"path " + kDir250, "ECHO OFF", "mbell"}), dos_lines({"ECHO OFF"}),
+     edited_without_path({"ECHO OFF", "mbell"}, {"path " + kDir250, "ECHO OFF", "mbell"})},
     {"NativeInstallDirectory", dos_lines({"PATH C:\\DOS"}), std::nullopt, kNative,
      dos_lines({"PATH C:\\DOS;" + kNative, "mbell"}), dos_lines({"PATH C:\\DOS"}),
      edited({"PATH C:\\DOS;" + kNative, "mbell"})},
@@ -391,16 +395,35 @@ TEST(Refusals, SymbolicLinkOutOfTheRootIsNotFollowed) {
     }
 }
 
-TEST(Refusals, InstallDirectoryThatWouldBreakTheLine) {
+struct BadDirectory {
+    const char* name;
+    std::string install_directory;
+    std::string reason;
+};
+
+class InstallDirectories : public ::testing::TestWithParam<BadDirectory> {};
+
+TEST_P(InstallDirectories, ThatCannotBeALineAreRefusedBeforeAnyChange) {
     TempDir root;
     write_file(root / kStartupFile, dos_lines({"PATH C:\\DOS"}));
     RecordingConsole console;
     std::ostringstream errors;
-    EXPECT_EQ(run_mbpath({root.path(), "C:\\MBELL\r\ndel *.*"}, console, errors), kRefusalExit);
-    EXPECT_NE(errors.str().find("control character"), std::string::npos) << errors.str();
+    EXPECT_EQ(run_mbpath({root.path(), GetParam().install_directory}, console, errors),
+              kRefusalExit);
+    EXPECT_NE(errors.str().find(GetParam().reason), std::string::npos) << errors.str();
     EXPECT_EQ(read_file(root / kStartupFile), dos_lines({"PATH C:\\DOS"}));
     EXPECT_EQ(names_in(root.path()), std::vector<std::string>{kStartupFile});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InstallDirectories,
+    ::testing::Values(BadDirectory{"LineBreak", "C:\\MBELL\r\ndel *.*", "control character"},
+                      // Its path line would be cut when read back by the next run.
+                      BadDirectory{"LongerThanAPathLineHolds", "/" + std::string(250, 'd'),
+                                   "longer than 250 characters"}),
+    [](const ::testing::TestParamInfo<BadDirectory>& param) {
+        return std::string(param.param.name);
+    });
 
 TEST(Failures, MidwayFailureLeavesTheOldFileInTheBackup) {
     TempDir root;
@@ -469,6 +492,24 @@ TEST(Program, EditsTheDriveRootsFileWithTheCurrentDirectory) {
               dos_lines({"ECHO OFF", "PATH C:\\DOS;" + dir, "mbell"}));
     EXPECT_EQ(read_file(root / kBackupFile), dos_lines({"ECHO OFF", "PATH C:\\DOS"}));
     EXPECT_EQ(names_in(install.path()), std::vector<std::string>{});
+}
+
+TEST(Program, FinishesItsWorkWhenTheReaderOfItsConsoleGoesAway) {
+    TempDir root;
+    TempDir install;
+    std::string lines;
+    for (int i = 0; i < 20000; ++i) lines += "REM line " + std::to_string(i) + "\r\n";
+    write_file(root / kStartupFile, "PATH C:\\DOS\r\n" + lines);
+    const std::string dir = fs::canonical(install.path()).string();
+
+    // Far more console lines than a pipe holds, and a reader that takes one byte.
+    const std::string command = "cd '" + install.path().string() + "' && (MBELL_DRIVE_ROOT='" +
+                                root.path().string() + "' '" + MBPATH_PROGRAM + "'; echo $? >'" +
+                                (install / "status").string() + "') | head -c 1 >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(read_file(install / "status"), "0\n");
+    EXPECT_EQ(read_file(root / kStartupFile), "PATH C:\\DOS;" + dir + "\r\n" + lines + "mbell\r\n");
+    EXPECT_EQ(read_file(root / kBackupFile), "PATH C:\\DOS\r\n" + lines);
 }
 
 TEST(Program, RunTimeErrorIsItsExitCode) {
