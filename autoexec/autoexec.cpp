@@ -400,10 +400,12 @@ class Configurator {
         Fd fd(::openat(root_.get(), names_.startup.c_str(),
                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (!fd.valid()) return;
-        (void)::fchmod(fd.get(), saved_->mode & 07777);
+        // The extended attribute first: an ordinary user may set it only
+        // while the file is still writable.
         if (saved_->dos_attribute)
             (void)::fsetxattr(fd.get(), kAttributeName, saved_->dos_attribute->data(),
                               saved_->dos_attribute->size(), 0);
+        (void)::fchmod(fd.get(), saved_->mode & 07777);
     }
 
     // The old file becomes the backup; the new one is written from it line
@@ -411,8 +413,13 @@ class Configurator {
     // line names the program.
     void rewrite() {
         if (::renameat(root_.get(), names_.startup.c_str(), root_.get(), names_.backup.c_str()) !=
-            0)
+            0) {
+            // The file stays where it was; it keeps its attributes too.
+            const int err = errno;
+            restore_attributes();
+            errno = err;
             fail(dos_error::kAccessDenied, "rename " + names_.startup + " to " + names_.backup);
+        }
         LineReader old_file(open_for_reading(names_.backup), names_.backup);
         LineWriter new_file(create(names_.startup), names_.startup);
         console_.line("");
