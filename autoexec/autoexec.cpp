@@ -260,6 +260,13 @@ class Configurator {
     void check_install_directory() const {
         const std::string& dir = setup_.install_directory;
         if (dir.empty()) throw Refusal("mbpath: no install directory given. Nothing was changed.");
+        // "path " and the directory must make a line that a later run reads
+        // back whole.
+        if (dir.size() > kMaxLine - 5)
+            throw Refusal("mbpath: the install directory's name is longer than " +
+                          std::to_string(kMaxLine - 5) +
+                          " characters and would not fit in a line of AUTOEXEC.BAT. Nothing was "
+                          "changed.");
         for (const char c : dir) {
             const auto code = static_cast<unsigned char>(c);
             if (code < 32 || code == 127)
@@ -393,10 +400,12 @@ class Configurator {
         Fd fd(::openat(root_.get(), names_.startup.c_str(),
                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (!fd.valid()) return;
-        (void)::fchmod(fd.get(), saved_->mode & 07777);
+        // The extended attribute first: an ordinary user may set it only
+        // while the file is still writable.
         if (saved_->dos_attribute)
             (void)::fsetxattr(fd.get(), kAttributeName, saved_->dos_attribute->data(),
                               saved_->dos_attribute->size(), 0);
+        (void)::fchmod(fd.get(), saved_->mode & 07777);
     }
 
     // The old file becomes the backup; the new one is written from it line
@@ -404,8 +413,13 @@ class Configurator {
     // line names the program.
     void rewrite() {
         if (::renameat(root_.get(), names_.startup.c_str(), root_.get(), names_.backup.c_str()) !=
-            0)
+            0) {
+            // The file stays where it was; it keeps its attributes too.
+            const int err = errno;
+            restore_attributes();
+            errno = err;
             fail(dos_error::kAccessDenied, "rename " + names_.startup + " to " + names_.backup);
+        }
         LineReader old_file(open_for_reading(names_.backup), names_.backup);
         LineWriter new_file(create(names_.startup), names_.startup);
         console_.line("");

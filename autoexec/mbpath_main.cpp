@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +54,10 @@ std::string current_directory() {
 }  // namespace
 
 int main() {
+    // A reader that goes away (mbpath | head) must not kill the run between
+    // the rename and the last line written: console lines are then lost,
+    // AUTOEXEC.BAT is not.
+    std::signal(SIGPIPE, SIG_IGN);
     StdoutConsole console;
     int code;
     try {

@@ -3,6 +3,7 @@
 // program itself.
 #include "autoexec/autoexec.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -141,6 +142,7 @@ const std::string kLong300 = "ECHO " + std::string(295, 'x');
 const std::string kCut300 = "ECHO " + std::string(250, 'x');
 const std::string kDir15 = "C:\\MINDBELL\\BIN";
 const std::string kDir14 = "C:\\MINDBELL\\B1";
+const std::string kDir250 = "/" + std::string(249, 'd');  // "path " and it fill a line
 const std::string kNative = "/home/ann/.local/share/mindbell";
 
 const std::vector<std::string> kNewFileLines = {"path C:\\MBELL", "prompt $p$g", "time", "date",
@@ -209,6 +211,9 @@ const Case kCases[] = {
     {"BlankLastLine", dos_lines({"PATH C:\\DOS", ""}), std::nullopt, kDir,
      dos_lines({"PATH C:\\DOS;C:\\MBELL", "", "mbell"}), dos_lines({"PATH C:\\DOS", ""}),
      edited({"PATH C:\\DOS;C:\\MBELL", "", "mbell"})},
+    {"LongestInstallDirectory", dos_lines({"ECHO OFF"}), std::nullopt, kDir250,
+     dos_lines({"path " + kDir250, "ECHO OFF", "mbell"}), dos_lines({"ECHO OFF"}),
+     edited_without_path({"ECHO OFF", "mbell"}, {"path " + kDir250, "ECHO OFF", "mbell"})},
     {"NativeInstallDirectory", dos_lines({"PATH C:\\DOS"}), std::nullopt, kNative,
      dos_lines({"PATH C:\\DOS;" + kNative, "mbell"}), dos_lines({"PATH C:\\DOS"}),
      edited({"PATH C:\\DOS;" + kNative, "mbell"})},
@@ -257,6 +262,32 @@ TEST(Mbpath, SecondRunChangesNothingAndBacksUpTheFirstRunsFile) {
     EXPECT_EQ(errors.str(), "");
 }
 
+// The exit code of a run as an ordinary user: as the test's own user, or,
+// when the tests run as root (whom permissions do not stop), in a child
+// process that has become the user nobody. nullopt when the drive root is
+// out of that user's reach.
+std::optional<int> run_unprivileged(const fs::path& root) {
+    const auto run = [&] {
+        RecordingConsole console;
+        std::ostringstream errors;
+        return run_mbpath({root, kDir}, console, errors);
+    };
+    if (::geteuid() != 0) return run();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 ||
+            ::access(root.c_str(), R_OK | X_OK) != 0)
+            ::_exit(255);
+        ::_exit(run());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) == 255)
+        return std::nullopt;
+    return WEXITSTATUS(status);
+}
+
 TEST(Attributes, ReadOnlyFileIsEditedAndStaysReadOnlyBackupIsWritable) {
     TempDir root;
     write_file(root / kStartupFile, dos_lines({"PATH C:\\DOS"}));
@@ -303,6 +334,26 @@ TEST(Attributes, ReadOnlyHiddenSystemFileGetsItsBitsBackBackupHasThemCleared) {
     const std::optional<std::string> backup = dos_attribute_of(root / kBackupFile);
     ASSERT_TRUE(backup.has_value());
     EXPECT_EQ(parse_attribute_text(*backup), 0x20u);
+}
+
+TEST(Attributes, OrdinaryUsersReadOnlyHiddenFileGetsItsBitsBack) {
+    TempDir root;
+    const fs::path file = root / kStartupFile;
+    write_file(file, dos_lines({"PATH C:\\DOS"}));
+    if (!set_dos_attribute(file, "0x23")) GTEST_SKIP() << "no user extended attributes here";
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(root.path().c_str(), 65534, 65534), 0);
+    }
+
+    const std::optional<int> code = run_unprivileged(root.path());
+    if (!code) GTEST_SKIP() << "the temporary directory is out of an ordinary user's reach";
+    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(read_file(file), dos_lines({"PATH C:\\DOS;C:\\MBELL", "mbell"}));
+    EXPECT_EQ(mode_of(file), 0444u);
+    EXPECT_EQ(dos_attribute_of(file), "0x23");
+    EXPECT_EQ(mode_of(root / kBackupFile), 0644u);
 }
 
 TEST(Attributes, UnreadableAttributeTextIsLeftAsItIs) {
@@ -391,16 +442,35 @@ TEST(Refusals, SymbolicLinkOutOfTheRootIsNotFollowed) {
     }
 }
 
-TEST(Refusals, InstallDirectoryThatWouldBreakTheLine) {
+struct BadDirectory {
+    const char* name;
+    std::string install_directory;
+    std::string reason;
+};
+
+class InstallDirectories : public ::testing::TestWithParam<BadDirectory> {};
+
+TEST_P(InstallDirectories, ThatCannotBeALineAreRefusedBeforeAnyChange) {
     TempDir root;
     write_file(root / kStartupFile, dos_lines({"PATH C:\\DOS"}));
     RecordingConsole console;
     std::ostringstream errors;
-    EXPECT_EQ(run_mbpath({root.path(), "C:\\MBELL\r\ndel *.*"}, console, errors), kRefusalExit);
-    EXPECT_NE(errors.str().find("control character"), std::string::npos) << errors.str();
+    EXPECT_EQ(run_mbpath({root.path(), GetParam().install_directory}, console, errors),
+              kRefusalExit);
+    EXPECT_NE(errors.str().find(GetParam().reason), std::string::npos) << errors.str();
     EXPECT_EQ(read_file(root / kStartupFile), dos_lines({"PATH C:\\DOS"}));
     EXPECT_EQ(names_in(root.path()), std::vector<std::string>{kStartupFile});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InstallDirectories,
+    ::testing::Values(BadDirectory{"LineBreak", "C:\\MBELL\r\ndel *.*", "control character"},
+                      // Its path line would be cut when read back by the next run.
+                      BadDirectory{"LongerThanAPathLineHolds", "/" + std::string(250, 'd'),
+                                   "longer than 250 characters"}),
+    [](const ::testing::TestParamInfo<BadDirectory>& param) {
+        return std::string(param.param.name);
+    });
 
 TEST(Failures, MidwayFailureLeavesTheOldFileInTheBackup) {
     TempDir root;
@@ -425,6 +495,27 @@ TEST(Failures, BackupThatCannotBeDeletedStopsBeforeAnyChange) {
     EXPECT_EQ(run_mbpath({root.path(), kDir}, console, errors), dos_error::kAccessDenied);
     EXPECT_EQ(errors.str(), "Runtime error 5 at delete AUTOEXEC.KAB\n");
     EXPECT_EQ(read_file(root / kStartupFile), dos_lines({"PATH C:\\DOS"}));
+}
+
+TEST(Failures, RenameRefusedLeavesTheFileWithItsAttributes) {
+    TempDir root;
+    const fs::path file = root / kStartupFile;
+    write_file(file, dos_lines({"PATH C:\\DOS"}));
+    if (!set_dos_attribute(file, "0x22")) GTEST_SKIP() << "no user extended attributes here";
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod(root.path().c_str(), 0555), 0);  // the file can be changed, not renamed
+
+    const std::optional<int> code = run_unprivileged(root.path());
+    ::chmod(root.path().c_str(), 0700);
+    if (!code) GTEST_SKIP() << "the temporary directory is out of an ordinary user's reach";
+    EXPECT_EQ(*code, dos_error::kAccessDenied);
+    EXPECT_EQ(names_in(root.path()), std::vector<std::string>{kStartupFile});
+    EXPECT_EQ(read_file(file), dos_lines({"PATH C:\\DOS"}));
+    EXPECT_EQ(mode_of(file), 0444u);
+    EXPECT_EQ(dos_attribute_of(file), "0x22");
 }
 
 TEST(Failures, MissingDriveRoot) {
@@ -469,6 +560,24 @@ TEST(Program, EditsTheDriveRootsFileWithTheCurrentDirectory) {
               dos_lines({"ECHO OFF", "PATH C:\\DOS;" + dir, "mbell"}));
     EXPECT_EQ(read_file(root / kBackupFile), dos_lines({"ECHO OFF", "PATH C:\\DOS"}));
     EXPECT_EQ(names_in(install.path()), std::vector<std::string>{});
+}
+
+TEST(Program, FinishesItsWorkWhenTheReaderOfItsConsoleGoesAway) {
+    TempDir root;
+    TempDir install;
+    std::string lines;
+    for (int i = 0; i < 20000; ++i) lines += "REM line " + std::to_string(i) + "\r\n";
+    write_file(root / kStartupFile, "PATH C:\\DOS\r\n" + lines);
+    const std::string dir = fs::canonical(install.path()).string();
+
+    // Far more console lines than a pipe holds, and a reader that takes one byte.
+    const std::string command = "cd '" + install.path().string() + "' && (MBELL_DRIVE_ROOT='" +
+                                root.path().string() + "' '" + MBPATH_PROGRAM + "'; echo $? >'" +
+                                (install / "status").string() + "') | head -c 1 >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(read_file(install / "status"), "0\n");
+    EXPECT_EQ(read_file(root / kStartupFile), "PATH C:\\DOS;" + dir + "\r\n" + lines + "mbell\r\n");
+    EXPECT_EQ(read_file(root / kBackupFile), "PATH C:\\DOS\r\n" + lines);
 }
 
 TEST(Program, RunTimeErrorIsItsExitCode) {
