@@ -113,6 +113,13 @@ void write_field(ScreenBuffer& s, Field f, std::string_view text, std::uint8_t a
     write_at(s, text.substr(0, static_cast<std::size_t>(f.width)), f.row, f.col, attribute);
 }
 
+// A number that does not fit its field, from a damaged record, is shown as
+// stars: its first digits alone would read as another number.
+void write_number(ScreenBuffer& s, Field f, const std::string& digits, std::uint8_t attribute) {
+    const auto width = static_cast<std::size_t>(f.width);
+    write_field(s, f, digits.size() > width ? std::string(width, '*') : digits, attribute);
+}
+
 // A count in a field of three: one that does not fit is shown as stars
 // rather than over the box beside it.
 std::string count_text(long n, bool right_aligned) {
@@ -478,11 +485,11 @@ void show_current_message(EditScreen& e) {
                 attr::kDate);
 
     write_field(s, kKindField, kind_name(r.kind), attr::kLabel);
-    write_field(s, kRemindersField,
-                r.step > 0 ? decimal_right(reminder_count(r), 2) : std::string("0"), attr::kLabel);
-    write_field(s, kFirstReminderField, decimal(r.first_advance), attr::kLabel);
-    write_field(s, kIncrementField,
-                r.kind == kind::kPeriod ? decimal(r.period()) : std::string("N/A"), attr::kLabel);
+    write_number(s, kRemindersField,
+                 r.step > 0 ? decimal_right(reminder_count(r), 2) : std::string("0"), attr::kLabel);
+    write_number(s, kFirstReminderField, decimal(r.first_advance), attr::kLabel);
+    write_number(s, kIncrementField,
+                 r.kind == kind::kPeriod ? decimal(r.period()) : std::string("N/A"), attr::kLabel);
 }
 
 void highlight_command(EditScreen& e, int row) {

@@ -476,9 +476,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 " 2", "4 ", "14 ", "12-5 ", "Sat26"},
                       FieldCase{"SomeDaysEvery999", period_message(999), "Some number of days.",
                                 " 2", "4 ", "999", "12-5 ", "Sat26"},
-                      FieldCase{"DamagedKind9", damaged(9), "Nuthin I know of    ", "25", "25",
+                      // Too wide for their fields (damaged records): stars,
+                      // never the first digits of the number.
+                      FieldCase{"SomeDaysEvery1000", period_message(1000), "Some number of days.",
+                                " 2", "4 ", "***", "12-5 ", "Sat26"},
+                      FieldCase{"DamagedKind9", damaged(9), "Nuthin I know of    ", "**", "**",
                                 "N/A", "3-14 ", "Sat26"},
-                      FieldCase{"DamagedKind255", damaged(255), "Nuthin I know of    ", "25", "25",
+                      FieldCase{"DamagedKind255", damaged(255), "Nuthin I know of    ", "**", "**",
                                 "N/A", "3-14 ", "Sat26"}),
     CaseName());
 
