@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -196,6 +196,8 @@ private:
 
 bool is_dated(std::uint8_t k) { return k >= kind::kOneTime; }
 
+void set_flag(EditScreen& e, const Date& d) { e.month_flags[static_cast<std::size_t>(d.month - 1)] = true; }
+
 // The month scan: month_list for the displayed month, and the flags of the
 // displayed year made exact on the way. A month whose flag is clear holds
 // no dated message, so the file is not read for it; flags computed for
@@ -211,7 +213,7 @@ void scan_month(EditScreen& e) {
         const std::optional<Date> found = year.find(target);
         if (!found) return;
         const Date d = *found;
-        e.month_flags[static_cast<std::size_t>(d.month - 1)] = true;
+        set_flag(e, d);
         if (d.month == e.displayed_month)
             e.month_list.push_back(MonthEntry{static_cast<std::uint8_t>(d.day), record});
     });
@@ -402,7 +404,7 @@ void rebuild_month_flags(EditScreen& e) {
     e.month_flags.fill(false);
     const YearOfTargets year(e.displayed_year);
     for_each_target([&e, &year](long, std::uint8_t, DayNumber target) {
-        if (const std::optional<Date> d = year.find(target)) e.month_flags[static_cast<std::size_t>(d->month - 1)] = true;
+        if (const std::optional<Date> d = year.find(target)) set_flag(e, *d);
     });
     e.flag_year = e.displayed_year;
 }
@@ -414,7 +416,7 @@ void refresh_month_flags(EditScreen& e) {
     const YearOfTargets year(e.displayed_year);
     for_each_target([&e, &year](long, std::uint8_t k, DayNumber target) {
         if (!is_dated(k)) return;
-        if (const std::optional<Date> d = year.find(target)) e.month_flags[static_cast<std::size_t>(d->month - 1)] = true;
+        if (const std::optional<Date> d = year.find(target)) set_flag(e, *d);
     });
     e.flag_year = e.displayed_year;
 }
