@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/headless.h"
@@ -250,6 +252,18 @@ TEST(ToneSpeaker, AnOutputThatFailsGivesWayToTheBell) {
     speaker->off();
     EXPECT_EQ(log.played, (std::vector<int>{440, 880, 660}));
     EXPECT_EQ(log.opened, 1);
+}
+
+// ALSA's null device takes samples and plays nothing: the player's thread
+// runs for real, tones start and stop, and closing it ends the thread.
+TEST(SoundOutput, PlaysIntoTheNullDeviceAndCloses) {
+    std::unique_ptr<ToneOutput> out = open_sound_output("null");
+    if (!out) GTEST_SKIP() << "no ALSA null device here";
+    for (int hz : {3115, 31600, 501, 0, 201}) {
+        EXPECT_TRUE(out->play(hz));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    out.reset();
 }
 
 }  // namespace
