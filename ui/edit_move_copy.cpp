@@ -51,10 +51,6 @@ constexpr std::array<const char*, 3> kDateFormLines = {
     "2) Such&such day of such&such week.   ",
 };
 
-// The marker stops at the years a day number shown on this screen can hold.
-constexpr int kFirstYear = 1;
-constexpr int kLastYear = 9999;
-
 // Reads a field at (column, row 21) starting as `initial`; the number typed,
 // nullopt in `number` when it is not one, and false when the field was left
 // with a key other than Enter.
@@ -78,9 +74,6 @@ std::optional<int> ask_number(App& app, int column, int width, const std::string
         if (n && (!lowest || *n >= *lowest)) return n;
     }
 }
-
-bool can_step_back(const EditScreen& e) { return e.displayed_year > kFirstYear || e.displayed_month > 1; }
-bool can_step_forward(const EditScreen& e) { return e.displayed_year < kLastYear || e.displayed_month < 12; }
 
 // A day or week step of the marker: a step out of the month lands on the
 // last day of the previous month or the first of the next. At the first and
