@@ -118,6 +118,13 @@ MessageRecord watering() {
     return r;
 }
 
+// A period of 1000 days, wider than its field of three.
+MessageRecord wide_period() {
+    MessageRecord r = watering();
+    r.set_period(1000);
+    return r;
+}
+
 struct EditCase {
     const char* name;
     MessageRecord before;
@@ -198,6 +205,13 @@ TEST(EditMessage, RefusedValuesAreReadAgain) {
         {"empty_count", dentist(), "  \r2\r10\r\r", 4, 48, "3 ", 10, 5},
         {"increment_0", watering(), "\r\r0  \r21\r\r", 7, 77, "14 ", 4, 2},
         {"increment_negative", watering(), "\r\r-5\r21\r\r", 6, 77, "14 ", 4, 2},
+        // A damaged value wider than its field starts the field empty, so
+        // that Enter alone does not store its first digits.
+        {"count_of_128", message(kind::kOneTime, dn(12, 10, 1993), "Wide", 128, 1, 128), "\r5\r10\r\r", 2, 48,
+         "  ", 10, 2},
+        {"first_reminder_of_128", message(kind::kOneTime, dn(12, 10, 1993), "Wide", 128, 64, 128), "\r\r9\r\r", 3,
+         64, "  ", 9, 5},
+        {"increment_of_1000", wide_period(), "\r\r\r21\r\r", 4, 77, "   ", 4, 2},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);
