@@ -447,6 +447,23 @@ TEST(CopyMessage, IntoTheFirstFreeRecordOrAtTheEnd) {
     }
 }
 
+// A database without a free record among the 32768 a record number can
+// address: C ends MBELL with run-time error 101 before a date is picked,
+// and neither file changes.
+TEST(CopyMessage, IntoAFullDatabaseIsRunTimeError101) {
+    std::vector<MessageRecord> full(static_cast<std::size_t>(kMaxMessageRecords),
+                                    message(kind::kWeekly, dn(12, 3, 1993), "Weekly", 0, 0, 0, 255, 5));
+    full.front() = dentist();
+    EditRun r(kDecember10, full);
+    const std::string messages = r.messages_file();
+    const std::string settings = r.settings_file();
+    for (KeyEvent k : typed("MEC") + kRight + key_enter()) r.session->press(k);
+    EXPECT_EQ(r.session->run(), 101);
+    EXPECT_EQ(r.session->hp.terminal.keys.size(), 2u) << "the mode read no key";
+    EXPECT_EQ(r.messages_file(), messages);
+    EXPECT_EQ(r.settings_file(), settings);
+}
+
 // A copy onto the same day: two messages there.
 TEST(CopyMessage, OntoTheSameDay) {
     EditRun r(kDecember10, {dentist()});
