@@ -51,10 +51,6 @@ constexpr std::array<const char*, 3> kDateFormLines = {
     "2) Such&such day of such&such week.   ",
 };
 
-// The marker stops at the years a day number shown on this screen can hold.
-constexpr int kFirstYear = 1;
-constexpr int kLastYear = 9999;
-
 // Reads a field at (column, row 21) starting as `initial`; the number typed,
 // nullopt in `number` when it is not one, and false when the field was left
 // with a key other than Enter.
@@ -68,6 +64,14 @@ bool read_number_field(App& app, int column, int width, const std::string& initi
     return true;
 }
 
+// A field starts as the stored value, or empty when the value (from a
+// damaged record) is wider than the field: its first digits would read as
+// another number, and Enter would store that.
+std::string prefill(long value, int width) {
+    std::string digits = decimal(value);
+    return digits.size() > static_cast<std::size_t>(width) ? std::string() : digits;
+}
+
 // Asks until the answer is a number of at least `lowest`, starting from
 // `initial` each time; nullopt when the field is left without Enter.
 std::optional<int> ask_number(App& app, int column, int width, const std::string& initial,
@@ -78,9 +82,6 @@ std::optional<int> ask_number(App& app, int column, int width, const std::string
         if (n && (!lowest || *n >= *lowest)) return n;
     }
 }
-
-bool can_step_back(const EditScreen& e) { return e.displayed_year > kFirstYear || e.displayed_month > 1; }
-bool can_step_forward(const EditScreen& e) { return e.displayed_year < kLastYear || e.displayed_month < 12; }
 
 // A day or week step of the marker: a step out of the month lands on the
 // last day of the previous month or the first of the next. At the first and
@@ -154,19 +155,19 @@ void edit_message(EditScreen& e) {
 
     // The count is prefilled without a leading blank, so that one digit
     // typed over it is the whole new value.
-    std::optional<int> count = ask_number(app, kCountColumn, kCountWidth, decimal(reminder_count(r)));
+    std::optional<int> count = ask_number(app, kCountColumn, kCountWidth, prefill(reminder_count(r), kCountWidth));
     if (!count) return;
     int first = 0;
     if (*count <= 0) {
         count = 1;
     } else {
-        std::optional<int> days = ask_number(app, kFirstColumn, kFirstWidth, decimal(r.first_advance), *count);
+        std::optional<int> days = ask_number(app, kFirstColumn, kFirstWidth, prefill(r.first_advance, kFirstWidth), *count);
         if (!days) return;
         first = *days;
     }
     std::optional<int> period;
     if (r.kind == kind::kPeriod) {
-        period = ask_number(app, kIncrementColumn, kIncrementWidth, decimal(r.period()), 1);
+        period = ask_number(app, kIncrementColumn, kIncrementWidth, prefill(r.period(), kIncrementWidth), 1);
         if (!period) return;
     }
     std::string text = r.text();

@@ -32,6 +32,9 @@ constexpr int kHelpPage = 18;
 constexpr std::uint8_t kArrow = 16;
 constexpr int kGridRows = 6;
 constexpr int kGridCells = 42;
+// The years a date on this screen can hold (date_of clamps to them).
+constexpr int kFirstYear = 1;
+constexpr int kLastYear = 9999;
 
 struct MonthRow {
     const char* name;
@@ -240,10 +243,13 @@ void unmark_day(EditScreen& e) {
 }
 
 // Left, Right, Up, Down: across a month's end the marker lands on the first
-// or last day of the next month, however far the step.
+// or last day of the next month, however far the step. Out of the first or
+// last month a date can be in, the marker stays where it is.
 void step_days(EditScreen& e, int delta) {
+    const int day = e.marked_day + delta;
+    if ((day < 1 && !can_step_back(e)) || (day > e.days_in_month && !can_step_forward(e))) return;
     unmark_day(e);
-    e.marked_day += delta;
+    e.marked_day = day;
     if (e.marked_day < 1) {
         previous_month(e);
         refresh_month_flags(e);
@@ -259,8 +265,12 @@ void step_days(EditScreen& e, int delta) {
     select_marked_day(e);
 }
 
-void step_month(EditScreen& e, void (*change)(EditScreen&)) {
-    change(e);
+void step_month(EditScreen& e, bool forward) {
+    if (forward ? !can_step_forward(e) : !can_step_back(e)) return;
+    if (forward)
+        next_month(e);
+    else
+        previous_month(e);
     refresh_month_flags(e);
     redraw_month(e);
     select_marked_day(e);
@@ -286,10 +296,10 @@ constexpr std::array<NavigationKey, 12> kNavigation = {{
     {scan::kDown, [](EditScreen& e) { step_days(e, 7); }},
     {scan::kLeft, [](EditScreen& e) { step_days(e, -1); }},
     {scan::kRight, [](EditScreen& e) { step_days(e, 1); }},
-    {scan::kPgUp, [](EditScreen& e) { step_month(e, previous_month); }},
-    {scan::kCtrlPgUp, [](EditScreen& e) { step_month(e, previous_month); }},
-    {scan::kPgDn, [](EditScreen& e) { step_month(e, next_month); }},
-    {scan::kCtrlPgDn, [](EditScreen& e) { step_month(e, next_month); }},
+    {scan::kPgUp, [](EditScreen& e) { step_month(e, false); }},
+    {scan::kCtrlPgUp, [](EditScreen& e) { step_month(e, false); }},
+    {scan::kPgDn, [](EditScreen& e) { step_month(e, true); }},
+    {scan::kCtrlPgDn, [](EditScreen& e) { step_month(e, true); }},
     {scan::kHome, previous_message},
     {scan::kCtrlHome, previous_message},
     {scan::kEnd, next_message},
@@ -399,6 +409,9 @@ void next_month(EditScreen& e) {
     }
     set_displayed_month(e);
 }
+
+bool can_step_back(const EditScreen& e) { return e.displayed_year > kFirstYear || e.displayed_month > 1; }
+bool can_step_forward(const EditScreen& e) { return e.displayed_year < kLastYear || e.displayed_month < 12; }
 
 void rebuild_month_flags(EditScreen& e) {
     e.month_flags.fill(false);

@@ -66,6 +66,11 @@ void select_marked_day(EditScreen& e);   // the marker, day_list, the first mess
 void show_current_message(EditScreen& e);
 void previous_month(EditScreen& e);      // these two draw nothing
 void next_month(EditScreen& e);
+// Whether the displayed month has a month before or after it: the marker,
+// in browse and in move mode, stays within the years 1 to 9999 that a date
+// on this screen can hold.
+bool can_step_back(const EditScreen& e);
+bool can_step_forward(const EditScreen& e);
 void rebuild_month_flags(EditScreen& e);
 void refresh_month_flags(EditScreen& e);
 // The arrow, the starred letters and the marked row of a command.

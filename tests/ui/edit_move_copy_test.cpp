@@ -118,6 +118,13 @@ MessageRecord watering() {
     return r;
 }
 
+// A period of 1000 days, wider than its field of three.
+MessageRecord wide_period() {
+    MessageRecord r = watering();
+    r.set_period(1000);
+    return r;
+}
+
 struct EditCase {
     const char* name;
     MessageRecord before;
@@ -198,6 +205,13 @@ TEST(EditMessage, RefusedValuesAreReadAgain) {
         {"empty_count", dentist(), "  \r2\r10\r\r", 4, 48, "3 ", 10, 5},
         {"increment_0", watering(), "\r\r0  \r21\r\r", 7, 77, "14 ", 4, 2},
         {"increment_negative", watering(), "\r\r-5\r21\r\r", 6, 77, "14 ", 4, 2},
+        // A damaged value wider than its field starts the field empty, so
+        // that Enter alone does not store its first digits.
+        {"count_of_128", message(kind::kOneTime, dn(12, 10, 1993), "Wide", 128, 1, 128), "\r5\r10\r\r", 2, 48,
+         "  ", 10, 2},
+        {"first_reminder_of_128", message(kind::kOneTime, dn(12, 10, 1993), "Wide", 128, 64, 128), "\r\r9\r\r", 3,
+         64, "  ", 9, 5},
+        {"increment_of_1000", wide_period(), "\r\r\r21\r\r", 4, 77, "   ", 4, 2},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -431,6 +445,23 @@ TEST(CopyMessage, IntoTheFirstFreeRecordOrAtTheEnd) {
         EXPECT_EQ(st.onetime_count, c.counts_after.onetime_count);
         EXPECT_EQ(st.recurring_count, c.counts_after.recurring_count);
     }
+}
+
+// A database without a free record among the 32768 a record number can
+// address: C ends MBELL with run-time error 101 before a date is picked,
+// and neither file changes.
+TEST(CopyMessage, IntoAFullDatabaseIsRunTimeError101) {
+    std::vector<MessageRecord> full(static_cast<std::size_t>(kMaxMessageRecords),
+                                    message(kind::kWeekly, dn(12, 3, 1993), "Weekly", 0, 0, 0, 255, 5));
+    full.front() = dentist();
+    EditRun r(kDecember10, full);
+    const std::string messages = r.messages_file();
+    const std::string settings = r.settings_file();
+    for (KeyEvent k : typed("MEC") + kRight + key_enter()) r.session->press(k);
+    EXPECT_EQ(r.session->run(), 101);
+    EXPECT_EQ(r.session->hp.terminal.keys.size(), 2u) << "the mode read no key";
+    EXPECT_EQ(r.messages_file(), messages);
+    EXPECT_EQ(r.settings_file(), settings);
 }
 
 // A copy onto the same day: two messages there.

@@ -332,7 +332,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "August-26   ",
                  " 3"},
         MoveCase{"PgUpTwelveTimes", civil_date(2026, 8, 10),
-                 std::vector<KeyEvent>(12, key_special(scan::kPgUp)), "August-25   ", "10"}),
+                 std::vector<KeyEvent>(12, key_special(scan::kPgUp)), "August-25   ", "10"},
+        // The first and last months a date can be in: the marker stays.
+        MoveCase{"NoStepPastDecember9999",
+                 civil_date(9999, 12, 31),
+                 {key_special(scan::kRight), key_special(scan::kDown), kPgDn, key_special(scan::kCtrlPgDn)},
+                 "December-99 ",
+                 "31"},
+        MoveCase{"NoStepBeforeJanuaryOfYear1",
+                 civil_date(1, 1, 1),
+                 {key_special(scan::kLeft), key_special(scan::kUp), kPgUp, key_special(scan::kCtrlPgUp)},
+                 "January-    ",
+                 " 1"},
+        MoveCase{"WithinTheLastMonthStill", civil_date(9999, 12, 24), {key_special(scan::kDown)}, "December-99 ", "31"}),
     CaseName());
 
 TEST(EditScreen, OtherKeysDoNothing) {

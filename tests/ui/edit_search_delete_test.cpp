@@ -490,6 +490,30 @@ TEST(EditDelete, AArchivesThenFreesTheMessage) {
     }
 }
 
+// The message freed by another run of MBELL while the box waits for the
+// answer: neither archived nor counted a second time.
+TEST(EditDelete, AMessageFreedMeanwhileIsNeitherArchivedNorCountedAgain) {
+    for (const char* answer : {"Y", "A"}) {
+        SCOPED_TRACE(answer);
+        EditRun r({message(kind::kOneTime, dn(1993, 12, 15), "Dentist")}, counts(0, 2, 0));
+        const std::size_t box = r.keys("D");
+        Files meanwhile;
+        r.between = [&](std::size_t wait) {
+            if (wait != box) return;
+            std::vector<MessageRecord> m = r.inst.read_messages();
+            m.at(0).kind = kind::kFree;
+            r.inst.write_messages(m);
+            r.inst.write_settings(counts(0, 1, 0));
+            meanwhile = files_of(r.inst);
+        };
+        const std::size_t end = r.keys(answer);
+        r.leave();
+        r.run();
+        EXPECT_EQ(r.files_at_wait.at(end), meanwhile);
+        EXPECT_EQ(day_count_shown(r.at(end)), "  0");
+    }
+}
+
 TEST(EditDelete, AWithoutArchiveTxtShowsTheErrorBoxAndKeepsTheMessage) {
     EditRun r({message(kind::kOneTime, dn(1993, 12, 15), "Dentist")}, counts(0, 1, 0));
     r.inst.remove("archive.txt");
