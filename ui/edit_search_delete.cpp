@@ -3,6 +3,7 @@
 // caller refreshes the month flags and redraws afterwards.
 #include "ui/edit_search_delete.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -106,7 +107,9 @@ std::vector<DayNumber> find_matches(const std::string& wanted) {
     std::vector<DayNumber> found;
     if (wanted.empty()) return found;
     RecordFile f = open_messages();
-    const long count = f.record_count();
+    // As far as the calendar reads: a match beyond would jump to a day
+    // that does not show it.
+    const long count = std::min(f.record_count(), kMaxMessageRecords);
     f.seek(0);
     for (long n = 0; n < count; ++n) {
         MessageRecord r = read_next_message(f);
