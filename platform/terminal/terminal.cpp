@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
@@ -116,9 +117,22 @@ void open_closed_standard_descriptors() {
     }
 }
 
+// The capability as bytes to write as they are: its padding ($<5>, for
+// terminals of long ago) is dropped, since nothing here pads.
 void append_capability(std::string& out, const char* name) {
     const char* s = tigetstr(name);
-    if (s != nullptr && s != reinterpret_cast<const char*>(-1)) out += s;
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
+    std::string_view cap(s);
+    for (std::size_t i = 0; i < cap.size(); ++i) {
+        if (cap[i] == '$' && i + 1 < cap.size() && cap[i + 1] == '<') {
+            std::size_t close = cap.find('>', i);
+            if (close != std::string_view::npos) {
+                i = close;
+                continue;
+            }
+        }
+        out += cap[i];
+    }
 }
 
 enum class Wait { kNothing, kInput, kResized, kClosed };
@@ -171,6 +185,9 @@ private:
     KeyDecoder decoder_;
     int end_of_input_keys_ = 0;
     int colours_ = 0;
+    // Written on leaving when the terminal has no alternate screen (the Linux
+    // console, vt100): there the picture would stay under the shell's prompt.
+    std::string clear_on_leaving_;
 
     SCREEN* screen_ = nullptr;
     bool full_ = false;
@@ -278,6 +295,10 @@ void CursesTerminal::open_screen() {
     append_capability(seq, "sgr0");
     append_capability(seq, "cnorm");
     append_capability(seq, "rmcup");
+    std::string alternate;
+    append_capability(alternate, "rmcup");
+    if (alternate.empty()) append_capability(clear_on_leaving_, "clear");
+    seq += clear_on_leaving_;
     restore::sequence_length = std::min(seq.size(), sizeof restore::sequence);
     std::memcpy(restore::sequence, seq.data(), restore::sequence_length);
 }
@@ -305,6 +326,7 @@ void CursesTerminal::end_full_screen() {
     if (!full_) return;
     curs_set(1);
     endwin();
+    if (!clear_on_leaving_.empty()) std::fwrite(clear_on_leaving_.data(), 1, clear_on_leaving_.size(), stdout);
     if (is_tty_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode_);
     restore::full_screen = 0;
     restore::tty_raw = 0;

@@ -2,8 +2,9 @@
 # The real terminal in tmux (a 256-colour terminal of its own): the PC colours
 # of the main screen, the notice of a window smaller than 80 x 25 and the way
 # on from it (a resize, or Esc to leave), keys typed ahead of X discarded, a
-# run-time error in full-screen mode, and the terminal's modes as they were
-# before mbell started.
+# run-time error in full-screen mode, the terminal's modes as they were
+# before mbell started, and a clean screen left on a terminal without an
+# alternate screen (the Linux console).
 # Usage: terminal_looks_and_leaves.sh BUILD_DIR SOURCE_DIR   (exit 77: tmux missing)
 set -euo pipefail
 build="$1"
@@ -28,8 +29,10 @@ set -g remain-on-exit on
 CONF
 # The pane runs mbell between two readings of the terminal's modes; then it
 # reads one line, which holds whatever reached the shell of what was typed.
+# The file term, when there is one, names the terminal mbell is told it has.
 cat >"$work/pane.sh" <<SH
 cd '$inst'
+if [[ -s '$work/term' ]]; then export TERM="\$(cat '$work/term')"; fi
 stty -g >'$work/modes.before'
 LC_ALL=C.UTF-8 MBELL_TODAY=1993-12-15 MBELL_SOUND=off MBELL_PRINTER='$work/printer.out' ./mbell
 echo \$? >'$work/status'
@@ -100,5 +103,18 @@ shows 'Runtime error 2 at open mess-of-.d8a' || fail "no run-time error line"
 shows 'Esc=Exit.' && fail "the full screen was left on the terminal"
 wait_for 10 finished || fail "the pane did not finish"
 cmp -s "$work/modes.before" "$work/modes.after" || fail "the terminal's modes were not restored after the error"
+
+# The Linux console has no alternate screen to give back what was there
+# before: mbell leaves it clean, not its last picture under the prompt.
+record 1 >"$inst/mess-of-.d8a"
+echo linux >"$work/term"
+start 80 25
+wait_for 30 shows 'Esc=Exit.' || fail "the main screen did not appear on the Linux console"
+tm send-keys -t mb X
+wait_for 10 ended || fail "X did not end mbell on the Linux console"
+wait_for 10 finished || fail "the pane did not finish on the Linux console"
+shows 'Esc=Exit.' && fail "mbell left its screen on the Linux console"
+shows 'Mindbell 1.2' && fail "mbell left its banner on the Linux console"
+cmp -s "$work/modes.before" "$work/modes.after" || fail "the terminal's modes were not restored on the Linux console"
 
 echo "terminal looks and leaves: passed"
