@@ -10,6 +10,7 @@
 #include "core/app.h"
 #include "core/data_files.h"
 #include "core/text.h"
+#include "core/version.h"
 #include "output/help.h"
 #include "output/printing.h"
 #include "screen/keyboard.h"
@@ -30,7 +31,7 @@ constexpr char kArrowUp = 24;
 // Slot s (1 to 6) shows its message on rows 3s + 3 and 3s + 4.
 int first_row(int slot) { return 3 * slot + 3; }
 
-std::string banner() { return centre_text("        Mindbell 1.2"); }
+std::string banner() { return centre_text(std::string("        Mindbell ") + kVersion); }
 
 void write_text_rows(ScreenBuffer& s, const std::string& text, int row) {
     write_at(s, text.substr(0, std::min<std::size_t>(text.size(), kLineLength)), row, kTextCol, attr::kKey);
