@@ -46,6 +46,10 @@ mb_ensure_tools() {
     mb_have_package libncurses-dev /usr/include/ncursesw/curses.h || missing+=(libncurses-dev)
     mb_have_package libgtest-dev /usr/include/gtest/gtest.h || missing+=(libgtest-dev)
     mb_have_package libasound2-dev /usr/include/alsa/asoundlib.h || missing+=(libasound2-dev)  # tones on the sound card
+    mb_have_package pkg-config /usr/bin/pkg-config || missing+=(pkg-config)
+    mb_have_package libical-dev /usr/include/libical/ical.h || missing+=(libical-dev)  # iCalendar in and out
+    mb_have_package python3-icalendar /usr/lib/python3/dist-packages/icalendar || missing+=(python3-icalendar)  # reads the export back in tests
+    command -v calcurse >/dev/null 2>&1 || missing+=(calcurse)  # a real client's iCalendar in tests, and the bench's yardstick
     ((${#missing[@]} == 0)) && return 0
 
     mb_say "Installing missing packages: ${missing[*]}"
