@@ -83,7 +83,7 @@ const std::vector<OptionRow>& mbell_option_table() {
     static const std::vector<OptionRow> kTable = {
         {"list", nullptr, "print today's due list, as the main screen shows it", CliAction::list, CliAction::list,
          store_nothing},
-        {"days", "N", "print what comes up over N days from today (1 to 366), by date", CliAction::days,
+        {"days", "N", "print what comes up in N days from today on (1 to 366)", CliAction::days,
          CliAction::days, store_days},
         {"date", "YYYY-MM-DD", "as of that day instead of today", CliAction::screens, CliAction::list, store_date},
         {"json", nullptr, "print a JSON array of objects instead of lines", CliAction::screens, CliAction::list,
