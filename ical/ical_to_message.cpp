@@ -342,10 +342,12 @@ private:
         return from;
     }
 
-    void hold_nth(int n, int weekday, int month_step) {
+    // The start stays the first occurrence (as RFC 5545 counts it) unless
+    // the rule moved it into another month.
+    void hold_nth(int n, int weekday, int month_step, bool keep_start) {
         r_.ordinal = static_cast<std::uint8_t>(n);
         r_.weekday = static_cast<std::uint8_t>(weekday);
-        r_.target = nth_weekday_on_or_after(n, weekday, r_.target, month_step);
+        if (!keep_start) r_.target = nth_weekday_on_or_after(n, weekday, r_.target, month_step);
         if (n == 5)
             nearest("on the 5th " + weekday_name(weekday) + ": where a month has none, Mindbell takes the first " +
                     weekday_name(weekday) + " of the next month");
@@ -388,7 +390,7 @@ private:
                 nearest("every " + weekday_name(weekday_of_byday(v)) + " of the month (" + rule_text(rule) + "): held as weekly");
                 return;
             }
-            hold_nth(nth_of(v, rule), weekday_of_byday(v), 1);
+            hold_nth(nth_of(v, rule), weekday_of_byday(v), 1, true);
             return;
         }
         if (!by_day.empty())
@@ -421,7 +423,7 @@ private:
                 hold_plain(s.day, 12, true);
                 return;
             }
-            hold_nth(nth_of(v, rule), weekday_of_byday(v), 12);
+            hold_nth(nth_of(v, rule), weekday_of_byday(v), 12, month == s.month);
             return;
         }
         if (!by_day.empty())
