@@ -11,12 +11,18 @@ namespace mb {
 
 class InstallLock {
 public:
-    // Empty when another process holds the directory.
+    // Empty when another process holds the directory. A directory that
+    // cannot carry the lock (no read permission, a file system without
+    // locks) gives a lock that holds nothing: the program runs there as it
+    // always has. The lock is a flock on the directory itself, released
+    // when the lock is destroyed or the process ends.
     static std::optional<InstallLock> try_acquire(const std::string& directory);
     InstallLock(InstallLock&& other) noexcept;
     InstallLock& operator=(InstallLock&&) = delete;
     InstallLock(const InstallLock&) = delete;
     ~InstallLock();
+    // False for the lock that holds nothing.
+    bool held() const { return fd_ >= 0; }
 
 private:
     explicit InstallLock(int fd) : fd_(fd) {}

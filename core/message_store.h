@@ -22,34 +22,14 @@
 
 namespace mb {
 
-// One record as it lies in the file, decoded field by field on demand: a
-// scan passes over every record, and most readers need two or three fields.
-class RecordView {
-public:
-    explicit RecordView(const std::uint8_t* bytes) : bytes_(bytes) {}
-    std::uint8_t kind() const;
-    DayNumber target() const;
-    std::uint8_t advance() const;
-    std::uint8_t step() const;
-    std::uint8_t first_advance() const;
-    std::uint8_t ordinal() const;
-    std::uint8_t weekday() const;
-    std::uint16_t period() const;
-    // The whole record.
-    MessageRecord decode() const;
-
-private:
-    const std::uint8_t* bytes_;
-};
-
 // How a finished message leaves the database.
 enum class FinishHow {
     remove,   // its slot is freed
     archive,  // its archive entry is appended to archive.txt first
 };
 
-// The months of one year that hold the target of a dated message (kinds 2
-// to 6); index 0 is January.
+// The months of one year that hold the target of a dated message (see
+// MessageStore::is_dated_kind); index 0 is January.
 using MonthFlags = std::array<bool, 12>;
 
 class MessageStore {
@@ -93,11 +73,13 @@ public:
     long add(const MessageRecord& r);
 
     // The message leaves the database: archived first when asked, then its
-    // slot is freed (kind 0, the other bytes kept) and its counter goes
-    // down. Returns false, changing nothing, when the record is already
-    // free. Archiving needs archive.txt (see archive_available); a failed
-    // append leaves the message where it was.
-    bool finish(long record, FinishHow how, const std::string& today_text);
+    // slot is freed (kind 0, the other bytes kept, after `as_freed` has
+    // changed them if given) and its counter goes down. Returns false,
+    // changing nothing, when the record is already free. Archiving needs
+    // archive.txt (see archive_available); a failed append leaves the
+    // message where it was.
+    bool finish(long record, FinishHow how, const std::string& today_text,
+                const std::function<void(MessageRecord&)>& as_freed = {});
     bool archive_available() const;
     // The three lines of the archive entry of a message archived today
     // ("Archived on: <today_text> ----...", then the text's two halves).
@@ -110,6 +92,11 @@ public:
     // The months of `year` that hold a dated message's target.
     MonthFlags month_flags(int year) const;
 
+    // Dated, for the calendar's scans: kinds 2 to 6, and a damaged kind
+    // above 6 too, so that the edit screen shows such a record (and can
+    // delete it) on its target day.
+    static bool is_dated_kind(std::uint8_t k) { return k >= kind::kOneTime; }
+
     // The settings record, read fresh.
     SettingsRecord settings() const;
     // Reads the settings record, changes it and writes it back.
@@ -119,8 +106,9 @@ public:
     // both files; the UIDs go with the messages.
     void create_new(DayNumber today);
 
-    // A message of kind k counted in or out of stat.inf, n at a time. The
-    // counters stop at 32767 and never go below 0.
+    // A message of kind k counted in or out of stat.inf, n at a time (kind
+    // 1 counts in nondated, 2 in onetime, 3 to 6 in recurring, others in
+    // none). The counters stop at 32767 and never go below 0.
     void count_added(std::uint8_t k, int n = 1);
     void count_removed(std::uint8_t k, int n = 1);
 
@@ -138,6 +126,8 @@ public:
 
 private:
     std::string path(const std::string& name) const;
+    // The record's UID is dropped: its message is gone.
+    void forget_uid(long record);
     std::string directory_;
 };
 

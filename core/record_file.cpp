@@ -14,7 +14,10 @@ RecordFile::RecordFile(int fd, std::string name, std::size_t record_size)
     : fd_(fd), name_(std::move(name)), record_size_(record_size) {}
 
 RecordFile::RecordFile(RecordFile&& other) noexcept
-    : fd_(other.fd_), name_(std::move(other.name_)), record_size_(other.record_size_), position_(other.position_) {
+    : fd_(other.fd_),
+      name_(std::move(other.name_)),
+      record_size_(other.record_size_),
+      position_(other.position_) {
     other.fd_ = -1;
 }
 
@@ -28,13 +31,15 @@ void RecordFile::fail(int code, const char* operation) const {
 
 RecordFile RecordFile::open_existing(const std::string& name, std::size_t record_size) {
     int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kFileNotFound), "open " + name);
+    if (fd < 0)
+        raise_runtime_error(dos_code_of_errno(errno, dos_error::kFileNotFound), "open " + name);
     return RecordFile(fd, name, record_size);
 }
 
 RecordFile RecordFile::create(const std::string& name, std::size_t record_size) {
     int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kAccessDenied), "create " + name);
+    if (fd < 0)
+        raise_runtime_error(dos_code_of_errno(errno, dos_error::kAccessDenied), "create " + name);
     return RecordFile(fd, name, record_size);
 }
 
@@ -71,22 +76,41 @@ void RecordFile::read_many(void* records, long count) {
     position_ += count;
 }
 
-void RecordFile::write(const void* record) {
-    const auto* in = static_cast<const char*>(record);
+void RecordFile::write(const void* record) { write_many(record, 1); }
+
+void RecordFile::write_many(const void* records, long count) {
+    const auto* in = static_cast<const char*>(records);
+    const std::size_t total = record_size_ * static_cast<std::size_t>(count);
     std::size_t done = 0;
-    while (done < record_size_) {
-        ssize_t n = ::write(fd_, in + done, record_size_ - done);
+    while (done < total) {
+        ssize_t n = ::write(fd_, in + done, total - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) fail(dos_code_of_errno(errno, dos_error::kWriteError), "write");
         done += static_cast<std::size_t>(n);
     }
-    ++position_;
+    position_ += count;
+}
+
+std::int64_t RecordFile::byte_size() {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) fail(dos_code_of_errno(errno, dos_error::kReadError), "size of");
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+void RecordFile::cut_to(std::int64_t bytes) noexcept {
+    while (::ftruncate(fd_, static_cast<off_t>(bytes)) != 0 && errno == EINTR) {
+    }
+}
+
+void RecordFile::sync() {
+    if (::fsync(fd_) != 0) fail(dos_code_of_errno(errno, dos_error::kWriteError), "write");
 }
 
 void RecordFile::close() {
     int fd = fd_;
     fd_ = -1;
-    if (fd >= 0 && ::close(fd) != 0) fail(dos_code_of_errno(errno, dos_error::kWriteError), "close");
+    if (fd >= 0 && ::close(fd) != 0)
+        fail(dos_code_of_errno(errno, dos_error::kWriteError), "close");
 }
 
 bool file_exists(const std::string& name) {
@@ -98,7 +122,8 @@ bool file_exists(const std::string& name) {
 
 void append_text_lines(const std::string& name, const std::string* lines, std::size_t count) {
     int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kFileNotFound), "open " + name);
+    if (fd < 0)
+        raise_runtime_error(dos_code_of_errno(errno, dos_error::kFileNotFound), "open " + name);
     std::string all;
     for (std::size_t i = 0; i < count; ++i) {
         all += lines[i];
@@ -122,7 +147,8 @@ void append_text_lines(const std::string& name, const std::string* lines, std::s
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::close(fd) != 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "close " + name);
+    if (::close(fd) != 0)
+        raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "close " + name);
 }
 
 }  // namespace mb

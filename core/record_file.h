@@ -33,6 +33,15 @@ public:
     // Reads `count` records in one go (a short read is run-time error 100).
     void read_many(void* records, long count);
     void write(const void* record);
+    // Writes `count` records in one go.
+    void write_many(const void* records, long count);
+    // The file's length in bytes (a damaged file may end in part of a record).
+    std::int64_t byte_size();
+    // Cuts the file back to `bytes`, quietly: it undoes a failed write, whose
+    // error is the one reported.
+    void cut_to(std::int64_t bytes) noexcept;
+    // Waits until the file's data is on the disk.
+    void sync();
     void close();
 
     const std::string& name() const { return name_; }

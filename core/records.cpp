@@ -8,6 +8,19 @@
 namespace mb {
 namespace {
 
+// Where the fields of a message record lie.
+namespace at {
+constexpr std::size_t kOrdinal = 0;
+constexpr std::size_t kWeekday = 1;
+constexpr std::size_t kTarget = 2;  // 6-byte real
+constexpr std::size_t kKind = 8;
+constexpr std::size_t kAdvance = 9;
+constexpr std::size_t kStep = 10;
+constexpr std::size_t kFirstAdvance = 11;
+constexpr std::size_t kTextLength = 12;
+constexpr std::size_t kText = 13;
+}  // namespace at
+
 void put_real6(std::uint8_t* out, double v) {
     Real6Bytes r = encode_real6(v);
     std::copy(r.begin(), r.end(), out);
@@ -45,29 +58,47 @@ void MessageRecord::set_text(std::string_view text) {
 
 MessageBytes encode_message(const MessageRecord& r) {
     MessageBytes b{};
-    b[0] = r.ordinal;
-    b[1] = r.weekday;
-    put_real6(&b[2], r.target);
-    b[8] = r.kind;
-    b[9] = r.advance;
-    b[10] = r.step;
-    b[11] = r.first_advance;
-    b[12] = r.text_length;
-    std::memcpy(&b[13], r.text_chars.data(), kMessageTextMax);
+    b[at::kOrdinal] = r.ordinal;
+    b[at::kWeekday] = r.weekday;
+    put_real6(&b[at::kTarget], r.target);
+    b[at::kKind] = r.kind;
+    b[at::kAdvance] = r.advance;
+    b[at::kStep] = r.step;
+    b[at::kFirstAdvance] = r.first_advance;
+    b[at::kTextLength] = r.text_length;
+    std::memcpy(&b[at::kText], r.text_chars.data(), kMessageTextMax);
     return b;
 }
 
-MessageRecord decode_message(const MessageBytes& b) {
+MessageRecord decode_message(const MessageBytes& b) { return RecordView(b.data()).decode(); }
+
+std::uint8_t RecordView::kind() const { return bytes_[at::kKind]; }
+DayNumber RecordView::target() const { return get_real6(bytes_ + at::kTarget); }
+std::uint8_t RecordView::advance() const { return bytes_[at::kAdvance]; }
+std::uint8_t RecordView::step() const { return bytes_[at::kStep]; }
+std::uint8_t RecordView::first_advance() const { return bytes_[at::kFirstAdvance]; }
+std::uint8_t RecordView::ordinal() const { return bytes_[at::kOrdinal]; }
+std::uint8_t RecordView::weekday() const { return bytes_[at::kWeekday]; }
+std::uint16_t RecordView::period() const {
+    return static_cast<std::uint16_t>(ordinal() | (weekday() << 8));
+}
+
+std::string RecordView::text() const {
+    const std::size_t n = std::min<std::size_t>(bytes_[at::kTextLength], kMessageTextMax);
+    return std::string(reinterpret_cast<const char*>(bytes_ + at::kText), n);
+}
+
+MessageRecord RecordView::decode() const {
     MessageRecord r;
-    r.ordinal = b[0];
-    r.weekday = b[1];
-    r.target = get_real6(&b[2]);
-    r.kind = b[8];
-    r.advance = b[9];
-    r.step = b[10];
-    r.first_advance = b[11];
-    r.text_length = b[12];
-    std::memcpy(r.text_chars.data(), &b[13], kMessageTextMax);
+    r.ordinal = ordinal();
+    r.weekday = weekday();
+    r.target = target();
+    r.kind = kind();
+    r.advance = advance();
+    r.step = step();
+    r.first_advance = first_advance();
+    r.text_length = bytes_[at::kTextLength];
+    std::memcpy(r.text_chars.data(), bytes_ + at::kText, kMessageTextMax);
     return r;
 }
 

@@ -64,6 +64,28 @@ struct SettingsRecord {
 using MessageBytes = std::array<std::uint8_t, kMessageRecordSize>;
 using SettingsBytes = std::array<std::uint8_t, kSettingsRecordSize>;
 
+// One record as it lies in a file, decoded field by field on demand: a scan
+// passes over every record, and most readers need two or three fields.
+class RecordView {
+public:
+    explicit RecordView(const std::uint8_t* bytes) : bytes_(bytes) {}
+    std::uint8_t kind() const;
+    DayNumber target() const;
+    std::uint8_t advance() const;
+    std::uint8_t step() const;
+    std::uint8_t first_advance() const;
+    std::uint8_t ordinal() const;
+    std::uint8_t weekday() const;
+    std::uint16_t period() const;
+    // The significant characters, as MessageRecord::text.
+    std::string text() const;
+    // The whole record.
+    MessageRecord decode() const;
+
+private:
+    const std::uint8_t* bytes_;
+};
+
 MessageBytes encode_message(const MessageRecord& r);
 MessageRecord decode_message(const MessageBytes& b);
 SettingsBytes encode_settings(const SettingsRecord& s);

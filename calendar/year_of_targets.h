@@ -1,0 +1,28 @@
+// Where a day number falls within one year, from the day numbers of the first
+// days of its months: the month scans pass over every record, and this
+// spares them date_of's divisions.
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "calendar/day_number.h"
+
+namespace mb {
+
+class YearOfTargets {
+  public:
+    explicit YearOfTargets(int year);
+    // The target's month and day when it lies in the year. Years at the ends
+    // of the range, where date_of clamps damaged targets, go through date_of
+    // itself.
+    std::optional<Date> find(DayNumber target) const;
+    int year() const { return year_; }
+
+  private:
+    int year_;
+    bool exact_;
+    std::array<DayNumber, 13> month_start_{};
+};
+
+}  // namespace mb
