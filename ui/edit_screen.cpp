@@ -346,7 +346,12 @@ constexpr std::array<CommandKey, 7> kCommands = {{
 bool run_command(EditScreen& e, char c) {
     for (const CommandKey& cmd : kCommands) {
         if (cmd.key != c) continue;
-        if (cmd.row != 0) highlight_command(e, cmd.row);
+        if (cmd.row != 0) {
+            highlight_command(e, cmd.row);
+            // Shown now: kill all's warning sound waits without a key read
+            // that would show it.
+            e.app.terminal().present(e.app.screen);
+        }
         cmd.action(e);
         if (cmd.flags == Flags::refresh) refresh_month_flags(e);
         redraw_month(e);
