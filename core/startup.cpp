@@ -138,7 +138,7 @@ int run_mbell(App& app) {
         return 0;
     } catch (const RuntimeError& e) {
         if (app.terminal().in_full_screen()) app.terminal().end_full_screen();
-        app.terminal().write_line(console_text(e.line()));
+        app.terminal().write_line(console_text(e.line()), app.console_attr);
         // Back to the start directory if it can still be entered; the error
         // being reported is the one that counts.
         if (!app.dirs.start.empty() && ::chdir(app.dirs.start.c_str()) != 0) {
