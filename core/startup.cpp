@@ -89,6 +89,13 @@ void main_loop(App& app) {
     }
 }
 
+// Back to the start directory if it can still be entered; on a way out that
+// already has its exit code, that code is the one that counts.
+void leave_quietly(const App& app) {
+    if (!app.dirs.start.empty() && ::chdir(app.dirs.start.c_str()) != 0) {
+    }
+}
+
 void shut_down(App& app) {
     clear_screen(app);
     cursor_on(app.screen);
@@ -139,11 +146,15 @@ int run_mbell(App& app) {
     } catch (const RuntimeError& e) {
         if (app.terminal().in_full_screen()) app.terminal().end_full_screen();
         app.terminal().write_line(console_text(e.line()));
-        // Back to the start directory if it can still be entered; the error
-        // being reported is the one that counts.
-        if (!app.dirs.start.empty() && ::chdir(app.dirs.start.c_str()) != 0) {
-        }
+        leave_quietly(app);
         return e.code();
+    } catch (const SessionEnded& e) {
+        // The terminal cannot go on: the rest of a shut-down, with nothing
+        // more to show.
+        if (app.terminal().in_full_screen()) app.terminal().end_full_screen();
+        leave_quietly(app);
+        app.terminal().discard_typeahead();
+        return e.exit_code;
     }
 }
 

@@ -14,6 +14,7 @@ void HeadlessTerminal::release_timed_keys() {
 KeyEvent HeadlessTerminal::read_key(const ScreenBuffer& screen) {
     present(screen);
     if (on_wait) on_wait(screen);
+    if (session_end && keys_read == session_end->after_keys) throw SessionEnded(session_end->exit_code);
     release_timed_keys();
     if (keys.empty() && !timed_keys.empty() && clock) {
         // A blocking read waits until the next timed key is pressed.

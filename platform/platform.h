@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,19 @@
 
 namespace mb {
 
+// Thrown by a terminal that cannot go on: its input ended for good, the
+// user left from the notice of a too-small window, or the full screen cannot
+// be drawn at all (the reason already written on stderr). It unwinds to the
+// program's entry, which shuts down as it does on Esc and exits with
+// `exit_code`.
+struct SessionEnded : std::runtime_error {
+    explicit SessionEnded(int code) : std::runtime_error("the terminal ended the session"), exit_code(code) {}
+    int exit_code;
+};
+
 // The console: plain lines before the first full screen, then the 80 x 25
-// buffer, and the keyboard.
+// buffer, and the keyboard. begin_full_screen, read_key, key_waiting and
+// present may throw SessionEnded.
 class Terminal {
 public:
     virtual ~Terminal() = default;

@@ -4,7 +4,8 @@
 // cells that changed; curses never reads input: the bytes are read from
 // fd 0 with poll and turned into PC keys by the key decoder. Resizes arrive
 // through a self-pipe polled beside fd 0, and a fatal signal restores the
-// terminal before the program dies.
+// terminal before the program dies. Where the terminal cannot go on, it
+// throws SessionEnded and leaves the shut-down to the program.
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <fcntl.h>
@@ -259,12 +260,12 @@ void CursesTerminal::write_line(std::string_view cp437) {
     std::fflush(stdout);
 }
 
-// The full screen cannot be drawn: say why and end, before any of it is
-// written.
+// The full screen cannot be drawn: say why and end the session, before any
+// of it is written.
 [[noreturn]] void refuse_full_screen(const std::string& why) {
     std::fflush(stdout);
     std::fprintf(stderr, "mbell: %s\n", why.c_str());
-    std::exit(1);
+    throw SessionEnded(1);
 }
 
 void CursesTerminal::open_screen() {
@@ -366,10 +367,7 @@ Wait CursesTerminal::wait_for_input(int timeout_ms) {
 }
 
 KeyEvent CursesTerminal::end_of_input() {
-    if (++end_of_input_keys_ > kEndOfInputKeys) {
-        end_full_screen();
-        std::exit(128 + SIGHUP);
-    }
+    if (++end_of_input_keys_ > kEndOfInputKeys) throw SessionEnded(128 + SIGHUP);
     return key_esc();
 }
 
@@ -436,7 +434,7 @@ void CursesTerminal::apply_resize() {
 
 // While the terminal is smaller than the screen it shows what it needs and
 // waits. Keys typed meanwhile are dropped, since nobody could see where they
-// would go; only Esc and Ctrl-C are heard, and leave Mindbell, so that a
+// would go; only Esc and Ctrl-C are heard, and end the session, so that a
 // window that cannot grow is no trap.
 void CursesTerminal::wait_until_big_enough() {
     for (;;) {
@@ -461,17 +459,11 @@ void CursesTerminal::wait_until_big_enough() {
             timeout = static_cast<int>(std::clamp<std::int64_t>(*d - now_ms(), 0, kSizeRecheckMs));
         Wait w = wait_for_input(timeout);
         if (w == Wait::kNothing && !decoder_.deadline()) resize_pending_ = true;
-        if (w == Wait::kClosed) {
-            end_full_screen();
-            std::exit(128 + SIGHUP);
-        }
+        if (w == Wait::kClosed) throw SessionEnded(128 + SIGHUP);
         decoder_.expire(now_ms());
         while (decoder_.has_key()) {
             const KeyEvent k = decoder_.take();
-            if (k.ch == 27 || k.ch == 3) {
-                end_full_screen();
-                std::exit(k.ch == 27 ? 0 : 128 + SIGINT);
-            }
+            if (k.ch == 27 || k.ch == 3) throw SessionEnded(k.ch == 27 ? 0 : 128 + SIGINT);
         }
     }
 }

@@ -56,6 +56,36 @@ TEST(Startup, ASetSlotIsEnteredAndTheStartDirectoryRestored) {
     EXPECT_EQ(hp.terminal.full_screen_begun, 1);
 }
 
+// The terminal ends the session (its input gone, or Esc on the notice of a
+// small window) from the main screen, the add screen and the edit screen: a
+// shut-down all the same, with the terminal's exit code.
+TEST(Startup, ASessionEndedByTheTerminalStillShutsDown) {
+    const struct {
+        const char* keys;
+        int exit_code;
+    } cases[] = {{"", 129}, {"M", 0}, {"ME", 130}};
+    for (const auto& c : cases) {
+        Installation inst;
+        inst.write_messages({nondated("Kept")});
+        const std::string messages = read_file(inst / "mess-of-.d8a");
+        TempDir elsewhere;
+        CwdGuard guard;
+        fs::current_path(elsewhere.path());
+        HeadlessPlatform hp;
+        hp.slot = slot_of(inst.dir().string());
+        hp.terminal.type(c.keys);
+        hp.terminal.end_session(c.exit_code);
+        hp.terminal.type("Z");  // typed ahead
+        App app(hp.platform());
+        EXPECT_EQ(run_mbell(app), c.exit_code) << c.keys;
+        EXPECT_FALSE(hp.terminal.full_screen) << c.keys;
+        EXPECT_EQ(fs::current_path(), elsewhere.path()) << c.keys;
+        EXPECT_EQ(hp.terminal.discarded, 1u) << c.keys;
+        EXPECT_TRUE(hp.terminal.lines.empty()) << c.keys;
+        EXPECT_EQ(read_file(inst / "mess-of-.d8a"), messages) << c.keys;
+    }
+}
+
 TEST(Startup, ASlotBeginningWithZCountsAsNotSet) {
     Installation inst;
     inst.remove("help.dat");
