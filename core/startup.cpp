@@ -146,7 +146,7 @@ int run_mbell(App& app) {
         return 0;
     } catch (const RuntimeError& e) {
         if (app.terminal().in_full_screen()) app.terminal().end_full_screen();
-        app.terminal().write_line(console_text(e.line()));
+        app.terminal().write_line(console_text(e.line()), app.console_attr);
         leave_quietly(app);
         return e.code();
     } catch (const SessionEnded& e) {
