@@ -83,9 +83,11 @@ std::uint16_t RecordView::period() const {
     return static_cast<std::uint16_t>(ordinal() | (weekday() << 8));
 }
 
-std::string RecordView::text() const {
+std::string RecordView::text() const { return std::string(text_view()); }
+
+std::string_view RecordView::text_view() const {
     const std::size_t n = std::min<std::size_t>(bytes_[at::kTextLength], kMessageTextMax);
-    return std::string(reinterpret_cast<const char*>(bytes_ + at::kText), n);
+    return std::string_view(reinterpret_cast<const char*>(bytes_ + at::kText), n);
 }
 
 MessageRecord RecordView::decode() const {
