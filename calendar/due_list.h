@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/message_store.h"
 #include "core/records.h"
 
 namespace mb {
@@ -30,9 +31,13 @@ struct DueList {
     }
 };
 
-// Rebuilds the list from mess-of-.d8a in the current directory. More than
-// 1000 due messages: the first 1000 in display order are kept.
-void build_due_list(DueList& due, DayNumber today);
+// Due today: every non-dated message, and a dated one (kinds 2 to 6) from
+// its first reminder day (target - advance) on.
+bool is_due(const RecordView& r, DayNumber today);
+
+// Rebuilds the list from the store's messages. More than 1000 due messages:
+// the first 1000 in display order are kept.
+void build_due_list(DueList& due, DayNumber today, const MessageStore& store = MessageStore());
 // Takes the entry at `position` (1 to due_count) out of the list.
 void remove_due_entry(DueList& due, int position);
 

@@ -76,6 +76,8 @@ std::string MessageStore::path(const std::string& name) const {
 
 bool MessageStore::exists() const { return file_exists(path(kMessageFile)); }
 
+bool MessageStore::settings_exist() const { return file_exists(path(kSettingsFile)); }
+
 long MessageStore::record_count() const {
     RecordFile f = RecordFile::open_existing(path(kMessageFile), kMessageRecordSize);
     const long n = addressable(f);

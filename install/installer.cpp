@@ -11,6 +11,7 @@
 #include "core/data_files.h"
 #include "core/directories.h"
 #include "core/install_slot.h"
+#include "core/message_store.h"
 #include "core/record_file.h"
 #include "core/runtime_error.h"
 
@@ -61,13 +62,14 @@ std::optional<std::string> link_target(const std::string& name) {
 
 int run_mbinst(SystemClock& clock, const LineWriter& write_line) {
     try {
-        if (!file_exists(kMessageFile)) {
+        if (MessageStore store; !store.exists()) {
             CivilDate d = clock.read_date();
-            create_data_files(day_number_of(d.month, d.day, d.year));
+            store.create_new(day_number_of(d.month, d.day, d.year));
         }
         if (!file_exists(kMbellProgram)) {
             if (is_running(kMbellProgram)) {
-                write_line("Error! The file " + kMbellProgram + " is running: end Mindbell, then run mbinst again.");
+                write_line("Error! The file " + kMbellProgram +
+                           " is running: end Mindbell, then run mbinst again.");
                 write_line("Nothing was written into " + kMbellProgram + ".");
                 return 1;
             }
@@ -76,8 +78,10 @@ int run_mbinst(SystemClock& clock, const LineWriter& write_line) {
             return 0;
         }
         if (std::optional<std::string> target = link_target(kMbellProgram)) {
-            write_line("Error! The file " + kMbellProgram + " here is a symbolic link to " + *target + ";");
-            write_line("copy the program itself here and run mbinst again. Nothing was written into it.");
+            write_line("Error! The file " + kMbellProgram + " here is a symbolic link to " +
+                       *target + ";");
+            write_line(
+                "copy the program itself here and run mbinst again. Nothing was written into it.");
             return 1;
         }
         const std::string directory = current_directory();
@@ -86,13 +90,15 @@ int run_mbinst(SystemClock& clock, const LineWriter& write_line) {
                        (directory.size() > static_cast<std::size_t>(kInstallSlotLength)
                             ? " is longer than 50 characters;"
                             : " ends in a blank;"));
-            write_line("Mindbell cannot be installed there. Nothing was written into " + kMbellProgram + ".");
+            write_line("Mindbell cannot be installed there. Nothing was written into " +
+                       kMbellProgram + ".");
             return 1;
         }
         RecordFile program = RecordFile::open_existing(kMbellProgram, 1);
         if (!has_install_slot(program)) {
             program.close();
-            write_line("Error! The file " + kMbellProgram + " here is not a Mindbell program (it has no install-directory slot).");
+            write_line("Error! The file " + kMbellProgram +
+                       " here is not a Mindbell program (it has no install-directory slot).");
             write_line("Nothing was written into it.");
             return 1;
         }

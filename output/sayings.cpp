@@ -25,7 +25,8 @@ namespace {
 constexpr long kMaxDeckEntries = 32767;
 
 void write_missing_lines(App& app, const std::string& file) {
-    console_write_line(app, "Mindbell is looking in " + console_text(app.dirs.install) + " sub-directory.");
+    console_write_line(
+        app, "Mindbell is looking in " + console_text(app.dirs.install) + " sub-directory.");
     console_write_line(app, "Error, missing file " + file);
     console_write_line(app, "You may need to run the program MBINST");
     console_write_line(app, "for Mindbell to find its overlay & data files.");
@@ -156,7 +157,7 @@ bool choose_saying(App& app) {
     // saying again rather than drawing twice.
     bool new_day = false;
     SettingsRecord settings;
-    update_settings([&](SettingsRecord& s) {
+    app.store.update_settings([&](SettingsRecord& s) {
         new_day = s.saying_day != app.today.day_number;
         if (new_day) s.saying_day = app.today.day_number;
         settings = s;
@@ -173,7 +174,7 @@ bool choose_saying(App& app) {
     bool draw = new_day || settings.saying_number < 0 || settings.saying_number >= sayings;
     std::int16_t number = draw ? draw_from_deck(app, sayings) : settings.saying_number;
     app.saying_line = centre_text(read_saying(number));
-    if (draw) update_settings([number](SettingsRecord& s) { s.saying_number = number; });
+    if (draw) app.store.update_settings([number](SettingsRecord& s) { s.saying_number = number; });
     return true;
 }
 

@@ -9,7 +9,6 @@
 
 #include "calendar/day_number.h"
 #include "core/app.h"
-#include "core/data_files.h"
 #include "core/startup.h"
 #include "core/text.h"
 #include "output/help.h"
@@ -35,7 +34,16 @@ struct Position {
 
 // The key letters of the menu: H, N, O, Y, M, W, S, E, D, C.
 constexpr std::array<Position, 10> kMenuLetters = {{
-    {11, 5}, {8, 25}, {10, 25}, {12, 25}, {14, 25}, {16, 25}, {18, 25}, {8, 64}, {13, 53}, {16, 53},
+    {11, 5},
+    {8, 25},
+    {10, 25},
+    {12, 25},
+    {14, 25},
+    {16, 25},
+    {18, 25},
+    {8, 64},
+    {13, 53},
+    {16, 53},
 }};
 constexpr Position kChangeDateLetter = {16, 53};
 
@@ -84,7 +92,8 @@ void mark_arrow(App& app, Position at) {
 
 void star_letters(App& app, bool with_change_date) {
     for (Position p : kMenuLetters) {
-        if (!with_change_date && p.row == kChangeDateLetter.row && p.col == kChangeDateLetter.col) continue;
+        if (!with_change_date && p.row == kChangeDateLetter.row && p.col == kChangeDateLetter.col)
+            continue;
         write_at(app.screen, "*", p.row, p.col, attr::kLabel);
     }
 }
@@ -131,21 +140,6 @@ std::optional<std::string> edit_new_text(App& app) {
     edit_message_text(app, text, result);
     if (result != 13) return std::nullopt;
     return text;
-}
-
-// A database without room for another record is run-time error 101 (see
-// seek_free_slot), found here before the user types a message that could
-// not be stored.
-void check_room_for_a_message() {
-    RecordFile f = seek_free_slot();
-    f.close();
-}
-
-void store_new_message(const MessageRecord& r) {
-    RecordFile f = seek_free_slot();
-    write_message(f, f.position(), r);
-    f.close();
-    count_message_added(r.kind);
 }
 
 // Step A: the date, asked until it is resolved; nullopt when the field is
@@ -204,13 +198,17 @@ std::optional<int> ask_period(App& app, std::uint8_t k) {
 void show_date_column(App& app, const Date& d) {
     write_at(app.screen, decimal(d.month) + "-" + decimal(d.day), 23, 13, attr::kKey);
     std::string year = decimal(d.year);
-    write_at(app.screen, weekday_abbreviation(weekday_of(d.month, d.day, d.year)) + year.substr(year.size() - 2), 24,
-             13, attr::kDate);
+    write_at(
+        app.screen,
+        weekday_abbreviation(weekday_of(d.month, d.day, d.year)) + year.substr(year.size() - 2), 24,
+        13, attr::kDate);
 }
 
 // Steps A to E; returns when stored or abandoned, before the redraw.
 void add_dated(App& app, std::uint8_t k) {
-    check_room_for_a_message();
+    // A database without room for another message is run-time error 101,
+    // found before the user types a message that could not be stored.
+    app.store.require_free_slot();
     std::optional<DateEntry> date = ask_date(app, k);
     if (!date) return;
     std::optional<Reminders> reminders = ask_reminders(app, k);
@@ -241,7 +239,7 @@ void add_dated(App& app, std::uint8_t k) {
         r.ordinal = date->ordinal;
         r.weekday = date->weekday;
     }
-    store_new_message(r);
+    app.store.add(r);
 }
 
 void help_action(App& app) {
@@ -285,23 +283,28 @@ constexpr std::array<MenuKey, 10> kMenu = {{
 std::optional<Reminders> reminders_for(int times, int days) {
     if (times <= 0) return Reminders{};
     if (days < times || days > 255) return std::nullopt;
-    return Reminders{static_cast<std::uint8_t>(days), static_cast<std::uint8_t>(round_div(days, times))};
+    return Reminders{static_cast<std::uint8_t>(days),
+                     static_cast<std::uint8_t>(round_div(days, times))};
 }
 
 void draw_add_screen(App& app) {
     show_screen_image(app, 2);
     write_at(app.screen, app.today.date_text, 2, 51, attr::kDate);
-    SettingsRecord s = load_settings();
+    const SettingsRecord s = app.store.settings();
     const long total = long{s.nondated_count} + s.onetime_count + s.recurring_count;
     const std::array<std::pair<int, long>, 4> counters = {{
-        {2, total}, {23, s.nondated_count}, {39, s.onetime_count}, {56, s.recurring_count},
+        {2, total},
+        {23, s.nondated_count},
+        {39, s.onetime_count},
+        {56, s.recurring_count},
     }};
     for (const auto& [col, value] : counters) {
         move_cursor(app.screen, col, 4);
         console_write(app, decimal_right(value, 3));
     }
     write_at(app.screen, "D", 13, 53, attr::kKey);
-    write_at(app.screen, s.sayings_on == 1 ? "Daily sayings are-ON " : "Daily sayings are-OFF", 13, 58, attr::kText);
+    write_at(app.screen, s.sayings_on == 1 ? "Daily sayings are-ON " : "Daily sayings are-OFF", 13,
+             58, attr::kText);
 }
 
 void show_wrong_format_box(App& app) {
@@ -329,8 +332,8 @@ void run_add_screen(App& app) {
     app.clear_key();
 }
 
-void toggle_sayings(App&) {
-    update_settings([](SettingsRecord& s) { s.sayings_on = s.sayings_on == 0 ? 1 : 0; });
+void toggle_sayings(App& app) {
+    app.store.update_settings([](SettingsRecord& s) { s.sayings_on = s.sayings_on == 0 ? 1 : 0; });
 }
 
 void change_today(App& app) {
@@ -343,7 +346,8 @@ void change_today(App& app) {
     if (t.outcome == NewTodayOutcome::kIgnored) return;
     // The system decides: a real date from 1980 to 2099, and the right to
     // set the clock (a pinned today changes for this run only).
-    if (t.outcome == NewTodayOutcome::kWrongFormat || !app.platform.clock.set_date(t.month, t.day, t.year)) {
+    if (t.outcome == NewTodayOutcome::kWrongFormat ||
+        !app.platform.clock.set_date(t.month, t.day, t.year)) {
         show_wrong_format_box(app);
         return;
     }
@@ -351,7 +355,7 @@ void change_today(App& app) {
 }
 
 void add_nondated_message(App& app) {
-    check_room_for_a_message();
+    app.store.require_free_slot();
     prepare_adding(app, kind::kNonDated);
     write_at(app.screen, kStorePrompt, kInputRow, 2, attr::kKey);
     write_at(app.screen, "N/A", 23, 13, attr::kKey);
@@ -362,7 +366,7 @@ void add_nondated_message(App& app) {
         r.weekday = 255;
         r.target = 0;
         r.set_text(*text);
-        store_new_message(r);
+        app.store.add(r);
     }
     draw_add_screen(app);
 }
