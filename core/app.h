@@ -35,15 +35,15 @@ struct App {
     Platform platform;
     Terminal& terminal() { return platform.terminal; }
 
-    ScreenBuffer screen;             // screen/
-    std::uint8_t console_attr = 14;  // screen/: 14 on colour displays, else 15
-    Today today;                     // core/
-    Directories dirs;                // core/
-    MessageStore store;              // core/: the install directory's messages (it is current)
-    DueList due;                     // calendar/
-    MainScreenState main;            // ui/
-    std::string saying_line;         // output/: centred saying, or empty
-    KeyEvent key;                    // screen/: the key event shared by the key loops
+    ScreenBuffer screen;              // screen/
+    std::uint8_t console_attr = 14;   // screen/: 14 on colour displays, else 15
+    Today today;                      // core/
+    Directories dirs;                 // core/
+    MessageStore store;               // core/: the install directory's messages (it is current)
+    DueList due;                      // calendar/
+    MainScreenState main;             // ui/
+    std::string saying_line;          // output/: centred saying, or empty
+    KeyEvent key;                     // screen/: the key event shared by the key loops
 
     void clear_key() { key = KeyEvent{}; }
 };

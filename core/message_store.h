@@ -33,7 +33,7 @@ enum class FinishHow {
 using MonthFlags = std::array<bool, 12>;
 
 class MessageStore {
-  public:
+public:
     // The store of the files in `directory` (the install directory; "." while
     // mbell runs, since the install directory is current then).
     explicit MessageStore(std::string directory = ".");
@@ -85,8 +85,7 @@ class MessageStore {
     bool archive_available() const;
     // The three lines of the archive entry of a message archived today
     // ("Archived on: <today_text> ----...", then the text's two halves).
-    static std::array<std::string, 3> archive_entry(const MessageRecord& r,
-                                                    const std::string& today_text);
+    static std::array<std::string, 3> archive_entry(const MessageRecord& r, const std::string& today_text);
 
     // The record numbers of the dated messages whose text contains `wanted`
     // (compared in upper case), in file order. Nothing matches an empty text.
@@ -127,7 +126,7 @@ class MessageStore {
     // dropped.
     void replace_all(const std::vector<MessageRecord>& records);
 
-  private:
+private:
     std::string path(const std::string& name) const;
     // The record's UID is dropped: its message is gone.
     void forget_uid(long record);

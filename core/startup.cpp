@@ -111,8 +111,7 @@ void set_up_today(App& app) {
     t.day = d.day;
     t.year = d.year;
     t.weekday_name = weekday_name(d.weekday);
-    t.date_text =
-        t.weekday_name + " " + decimal(t.month) + "-" + decimal(t.day) + "-" + decimal(t.year);
+    t.date_text = t.weekday_name + " " + decimal(t.month) + "-" + decimal(t.day) + "-" + decimal(t.year);
     t.day_number = day_number_of(t.month, t.day, t.year);
 }
 
@@ -124,8 +123,7 @@ int run_mbell(App& app) {
         // write back their own view of it over the other's changes.
         const std::optional<InstallLock> lock = InstallLock::try_acquire(".");
         if (!lock) {
-            std::fprintf(stderr, "mbell: another mbell is running on %s\n",
-                         app.dirs.install.c_str());
+            std::fprintf(stderr, "mbell: another mbell is running on %s\n", app.dirs.install.c_str());
             change_directory(app.dirs.start, "change to " + app.dirs.start);
             return 1;
         }

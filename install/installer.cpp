@@ -68,8 +68,7 @@ int run_mbinst(SystemClock& clock, const LineWriter& write_line) {
         }
         if (!file_exists(kMbellProgram)) {
             if (is_running(kMbellProgram)) {
-                write_line("Error! The file " + kMbellProgram +
-                           " is running: end Mindbell, then run mbinst again.");
+                write_line("Error! The file " + kMbellProgram + " is running: end Mindbell, then run mbinst again.");
                 write_line("Nothing was written into " + kMbellProgram + ".");
                 return 1;
             }
@@ -78,10 +77,8 @@ int run_mbinst(SystemClock& clock, const LineWriter& write_line) {
             return 0;
         }
         if (std::optional<std::string> target = link_target(kMbellProgram)) {
-            write_line("Error! The file " + kMbellProgram + " here is a symbolic link to " +
-                       *target + ";");
-            write_line(
-                "copy the program itself here and run mbinst again. Nothing was written into it.");
+            write_line("Error! The file " + kMbellProgram + " here is a symbolic link to " + *target + ";");
+            write_line("copy the program itself here and run mbinst again. Nothing was written into it.");
             return 1;
         }
         const std::string directory = current_directory();
@@ -90,15 +87,13 @@ int run_mbinst(SystemClock& clock, const LineWriter& write_line) {
                        (directory.size() > static_cast<std::size_t>(kInstallSlotLength)
                             ? " is longer than 50 characters;"
                             : " ends in a blank;"));
-            write_line("Mindbell cannot be installed there. Nothing was written into " +
-                       kMbellProgram + ".");
+            write_line("Mindbell cannot be installed there. Nothing was written into " + kMbellProgram + ".");
             return 1;
         }
         RecordFile program = RecordFile::open_existing(kMbellProgram, 1);
         if (!has_install_slot(program)) {
             program.close();
-            write_line("Error! The file " + kMbellProgram +
-                       " here is not a Mindbell program (it has no install-directory slot).");
+            write_line("Error! The file " + kMbellProgram + " here is not a Mindbell program (it has no install-directory slot).");
             write_line("Nothing was written into it.");
             return 1;
         }

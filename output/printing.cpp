@@ -68,7 +68,7 @@ std::string dated_header(int k, DayNumber target) {
 }
 
 class PrintJob {
-  public:
+public:
     void line(std::string_view text) { lines_.emplace_back(text); }
 
     // Characters 1-59 and 60-118 of the text; 119 and 120 are never shown.
@@ -96,7 +96,7 @@ class PrintJob {
         if (int code = printer.finish_job(); code != 0) raise_runtime_error(code, "print");
     }
 
-  private:
+private:
     std::vector<std::string> lines_;
 };
 
@@ -135,8 +135,7 @@ void print_one_message(App& app, int position) {
     DueEntry e = app.due.entry(position);
     if (e.kind != kind::kNonDated && !is_dated(e.kind)) return;  // a slot that shows nothing
     MessageRecord r = app.store.read(e.record);
-    std::string header =
-        e.kind == kind::kNonDated ? std::string(kNonDatedOne) : dated_header(e.kind, r.target);
+    std::string header = e.kind == kind::kNonDated ? std::string(kNonDatedOne) : dated_header(e.kind, r.target);
     PrintJob job;
     job.block(header, r);
     job.send(app.platform.printer);

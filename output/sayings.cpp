@@ -25,8 +25,7 @@ namespace {
 constexpr long kMaxDeckEntries = 32767;
 
 void write_missing_lines(App& app, const std::string& file) {
-    console_write_line(
-        app, "Mindbell is looking in " + console_text(app.dirs.install) + " sub-directory.");
+    console_write_line(app, "Mindbell is looking in " + console_text(app.dirs.install) + " sub-directory.");
     console_write_line(app, "Error, missing file " + file);
     console_write_line(app, "You may need to run the program MBINST");
     console_write_line(app, "for Mindbell to find its overlay & data files.");

@@ -34,16 +34,7 @@ struct Position {
 
 // The key letters of the menu: H, N, O, Y, M, W, S, E, D, C.
 constexpr std::array<Position, 10> kMenuLetters = {{
-    {11, 5},
-    {8, 25},
-    {10, 25},
-    {12, 25},
-    {14, 25},
-    {16, 25},
-    {18, 25},
-    {8, 64},
-    {13, 53},
-    {16, 53},
+    {11, 5}, {8, 25}, {10, 25}, {12, 25}, {14, 25}, {16, 25}, {18, 25}, {8, 64}, {13, 53}, {16, 53},
 }};
 constexpr Position kChangeDateLetter = {16, 53};
 
@@ -92,8 +83,7 @@ void mark_arrow(App& app, Position at) {
 
 void star_letters(App& app, bool with_change_date) {
     for (Position p : kMenuLetters) {
-        if (!with_change_date && p.row == kChangeDateLetter.row && p.col == kChangeDateLetter.col)
-            continue;
+        if (!with_change_date && p.row == kChangeDateLetter.row && p.col == kChangeDateLetter.col) continue;
         write_at(app.screen, "*", p.row, p.col, attr::kLabel);
     }
 }
@@ -198,10 +188,8 @@ std::optional<int> ask_period(App& app, std::uint8_t k) {
 void show_date_column(App& app, const Date& d) {
     write_at(app.screen, decimal(d.month) + "-" + decimal(d.day), 23, 13, attr::kKey);
     std::string year = decimal(d.year);
-    write_at(
-        app.screen,
-        weekday_abbreviation(weekday_of(d.month, d.day, d.year)) + year.substr(year.size() - 2), 24,
-        13, attr::kDate);
+    write_at(app.screen, weekday_abbreviation(weekday_of(d.month, d.day, d.year)) + year.substr(year.size() - 2), 24,
+             13, attr::kDate);
 }
 
 // Steps A to E; returns when stored or abandoned, before the redraw.
@@ -283,8 +271,7 @@ constexpr std::array<MenuKey, 10> kMenu = {{
 std::optional<Reminders> reminders_for(int times, int days) {
     if (times <= 0) return Reminders{};
     if (days < times || days > 255) return std::nullopt;
-    return Reminders{static_cast<std::uint8_t>(days),
-                     static_cast<std::uint8_t>(round_div(days, times))};
+    return Reminders{static_cast<std::uint8_t>(days), static_cast<std::uint8_t>(round_div(days, times))};
 }
 
 void draw_add_screen(App& app) {
@@ -293,18 +280,14 @@ void draw_add_screen(App& app) {
     const SettingsRecord s = app.store.settings();
     const long total = long{s.nondated_count} + s.onetime_count + s.recurring_count;
     const std::array<std::pair<int, long>, 4> counters = {{
-        {2, total},
-        {23, s.nondated_count},
-        {39, s.onetime_count},
-        {56, s.recurring_count},
+        {2, total}, {23, s.nondated_count}, {39, s.onetime_count}, {56, s.recurring_count},
     }};
     for (const auto& [col, value] : counters) {
         move_cursor(app.screen, col, 4);
         console_write(app, decimal_right(value, 3));
     }
     write_at(app.screen, "D", 13, 53, attr::kKey);
-    write_at(app.screen, s.sayings_on == 1 ? "Daily sayings are-ON " : "Daily sayings are-OFF", 13,
-             58, attr::kText);
+    write_at(app.screen, s.sayings_on == 1 ? "Daily sayings are-ON " : "Daily sayings are-OFF", 13, 58, attr::kText);
 }
 
 void show_wrong_format_box(App& app) {
@@ -346,8 +329,7 @@ void change_today(App& app) {
     if (t.outcome == NewTodayOutcome::kIgnored) return;
     // The system decides: a real date from 1980 to 2099, and the right to
     // set the clock (a pinned today changes for this run only).
-    if (t.outcome == NewTodayOutcome::kWrongFormat ||
-        !app.platform.clock.set_date(t.month, t.day, t.year)) {
+    if (t.outcome == NewTodayOutcome::kWrongFormat || !app.platform.clock.set_date(t.month, t.day, t.year)) {
         show_wrong_format_box(app);
         return;
     }

@@ -20,8 +20,7 @@ void dismiss_message(App& app, int position) {
             // the list like any dismissed entry.
             break;
         case DismissalStep::ask_to_finish:
-            if (finish_with_prompt(app, record, FinishBox::dismissal, leave_finished) ==
-                FinishResult::kept)
+            if (finish_with_prompt(app, record, FinishBox::dismissal, leave_finished) == FinishResult::kept)
                 return;  // left alone: nothing written, still listed
             break;
         case DismissalStep::step_reminder:

@@ -53,8 +53,7 @@ constexpr std::array<const char*, 3> kDateFormLines = {
 // Reads a field at (column, row 21) starting as `initial`; the number typed,
 // nullopt in `number` when it is not one, and false when the field was left
 // with a key other than Enter.
-bool read_number_field(App& app, int column, int width, const std::string& initial,
-                       std::optional<int>& number) {
+bool read_number_field(App& app, int column, int width, const std::string& initial, std::optional<int>& number) {
     std::string text = initial;
     KeyEvent key;
     move_cursor(app.screen, column, kFieldRow);
@@ -150,22 +149,19 @@ void edit_message(EditScreen& e) {
 
     // The count is prefilled without a leading blank, so that one digit
     // typed over it is the whole new value.
-    std::optional<int> count =
-        ask_number(app, kCountColumn, kCountWidth, prefill(reminder_count(r), kCountWidth));
+    std::optional<int> count = ask_number(app, kCountColumn, kCountWidth, prefill(reminder_count(r), kCountWidth));
     if (!count) return;
     int first = 0;
     if (*count <= 0) {
         count = 1;
     } else {
-        std::optional<int> days = ask_number(app, kFirstColumn, kFirstWidth,
-                                             prefill(r.first_advance, kFirstWidth), *count);
+        std::optional<int> days = ask_number(app, kFirstColumn, kFirstWidth, prefill(r.first_advance, kFirstWidth), *count);
         if (!days) return;
         first = *days;
     }
     std::optional<int> period;
     if (r.kind == kind::kPeriod) {
-        period = ask_number(app, kIncrementColumn, kIncrementWidth,
-                            prefill(r.period(), kIncrementWidth), 1);
+        period = ask_number(app, kIncrementColumn, kIncrementWidth, prefill(r.period(), kIncrementWidth), 1);
         if (!period) return;
     }
     std::string text = r.text();
@@ -200,28 +196,15 @@ void move_or_copy(EditScreen& e, MoveMode mode) {
             break;
         }
         switch (app.key.scan) {
-            case scan::kDown:
-                step_marker(e, 7);
-                break;
-            case scan::kUp:
-                step_marker(e, -7);
-                break;
-            case scan::kRight:
-                step_marker(e, 1);
-                break;
-            case scan::kLeft:
-                step_marker(e, -1);
-                break;
+            case scan::kDown: step_marker(e, 7); break;
+            case scan::kUp: step_marker(e, -7); break;
+            case scan::kRight: step_marker(e, 1); break;
+            case scan::kLeft: step_marker(e, -1); break;
             case scan::kPgUp:
-            case scan::kCtrlPgUp:
-                step_month(e, false);
-                break;
+            case scan::kCtrlPgUp: step_month(e, false); break;
             case scan::kPgDn:
-            case scan::kCtrlPgDn:
-                step_month(e, true);
-                break;
-            default:
-                break;
+            case scan::kCtrlPgDn: step_month(e, true); break;
+            default: break;
         }
         draw_marked_day(e, attr::kDateMarker);
         if (app.key.ends_loop()) break;
@@ -244,8 +227,7 @@ void ask_date_form(EditScreen& e, MessageRecord& r) {
     ScreenBuffer& s = e.app.screen;
     draw_frame(s, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom);
     for (std::size_t i = 0; i < kDateFormLines.size(); ++i)
-        write_at(s, kDateFormLines[i], kBoxTop + 1 + static_cast<int>(i), kBoxLeft + 1,
-                 attr::kText);
+        write_at(s, kDateFormLines[i], kBoxTop + 1 + static_cast<int>(i), kBoxLeft + 1, attr::kText);
     // A key of its own: the shared key keeps the Enter that committed.
     const KeyEvent answer = read_key(e.app);
     if (answer.upper() == '1') {
@@ -253,8 +235,7 @@ void ask_date_form(EditScreen& e, MessageRecord& r) {
         r.weekday = 255;
     } else if (answer.upper() == '2') {
         r.ordinal = static_cast<std::uint8_t>((e.marked_day - 1) / 7 + 1);
-        r.weekday = static_cast<std::uint8_t>(
-            weekday_of(e.displayed_month, e.marked_day, e.displayed_year));
+        r.weekday = static_cast<std::uint8_t>(weekday_of(e.displayed_month, e.marked_day, e.displayed_year));
     }
 }
 

@@ -143,9 +143,7 @@ void draw_highlights(EditScreen& e) {
     for (const MonthEntry& m : e.month_list) write_day(e, m.day, attr::kMark);
 }
 
-void set_flag(EditScreen& e, const Date& d) {
-    e.month_flags[static_cast<std::size_t>(d.month - 1)] = true;
-}
+void set_flag(EditScreen& e, const Date& d) { e.month_flags[static_cast<std::size_t>(d.month - 1)] = true; }
 
 // The month scan: month_list for the displayed month, and the flags of the
 // displayed year made exact on the way. A month whose flag is clear holds
@@ -356,12 +354,8 @@ void next_month(EditScreen& e) {
     set_displayed_month(e);
 }
 
-bool can_step_back(const EditScreen& e) {
-    return e.displayed_year > kFirstYear || e.displayed_month > 1;
-}
-bool can_step_forward(const EditScreen& e) {
-    return e.displayed_year < kLastYear || e.displayed_month < 12;
-}
+bool can_step_back(const EditScreen& e) { return e.displayed_year > kFirstYear || e.displayed_month > 1; }
+bool can_step_forward(const EditScreen& e) { return e.displayed_year < kLastYear || e.displayed_month < 12; }
 
 void rebuild_month_flags(EditScreen& e) {
     e.month_flags = e.app.store.month_flags(e.displayed_year);

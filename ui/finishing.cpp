@@ -22,9 +22,8 @@ constexpr std::array<const char*, 4> kDismissalQuestion = {
 };
 
 constexpr std::array<const char*, 5> kDeletionQuestion = {
-    "Are you sure you want to do this?  ", "If so, press:                      ",
-    " Y to delete message for good,     ", " A to archive message and delete.  ",
-    "Or press N to abort.               ",
+    "Are you sure you want to do this?  ", "If so, press:                      ", " Y to delete message for good,     ",
+    " A to archive message and delete.  ", "Or press N to abort.               ",
 };
 
 // The name as the user must create it (the file system keeps case).
@@ -37,8 +36,7 @@ constexpr std::array<const char*, 4> kArchiveError = {
 
 // The box fits its lines: one row of frame above and below them.
 KeyEvent box_and_key(App& app, std::span<const char* const> lines) {
-    draw_frame(app.screen, kBoxLeft, kBoxTop, kBoxRight,
-               kBoxTop + static_cast<int>(lines.size()) + 1);
+    draw_frame(app.screen, kBoxLeft, kBoxTop, kBoxRight, kBoxTop + static_cast<int>(lines.size()) + 1);
     for (std::size_t i = 0; i < lines.size(); ++i)
         write_at(app.screen, lines[i], kBoxTop + 1 + static_cast<int>(i), kLineCol, attr::kText);
     return read_key(app);
@@ -50,8 +48,8 @@ void show_archive_error_box(App& app) { box_and_key(app, kArchiveError); }
 
 FinishResult finish_with_prompt(App& app, long record, FinishBox box,
                                 const std::function<void(MessageRecord&)>& as_freed) {
-    const KeyEvent k = box == FinishBox::dismissal ? box_and_key(app, kDismissalQuestion)
-                                                   : box_and_key(app, kDeletionQuestion);
+    const KeyEvent k =
+        box == FinishBox::dismissal ? box_and_key(app, kDismissalQuestion) : box_and_key(app, kDeletionQuestion);
     const char answer = k.upper();
     if (answer != 'Y' && answer != 'A') return FinishResult::kept;
     const FinishHow how = answer == 'A' ? FinishHow::archive : FinishHow::remove;
@@ -59,9 +57,8 @@ FinishResult finish_with_prompt(App& app, long record, FinishBox box,
         show_archive_error_box(app);
         return FinishResult::kept;
     }
-    return app.store.finish(record, how, app.today.date_text, as_freed)
-               ? FinishResult::finished
-               : FinishResult::already_free;
+    return app.store.finish(record, how, app.today.date_text, as_freed) ? FinishResult::finished
+                                                                        : FinishResult::already_free;
 }
 
 }  // namespace mb

@@ -34,10 +34,8 @@ int first_row(int slot) { return 3 * slot + 3; }
 std::string banner() { return centre_text(std::string("        Mindbell ") + kVersion); }
 
 void write_text_rows(ScreenBuffer& s, const std::string& text, int row) {
-    write_at(s, text.substr(0, std::min<std::size_t>(text.size(), kLineLength)), row, kTextCol,
-             attr::kKey);
-    if (text.size() > kLineLength)
-        write_at(s, text.substr(kLineLength, kLineLength), row + 1, kTextCol, attr::kKey);
+    write_at(s, text.substr(0, std::min<std::size_t>(text.size(), kLineLength)), row, kTextCol, attr::kKey);
+    if (text.size() > kLineLength) write_at(s, text.substr(kLineLength, kLineLength), row + 1, kTextCol, attr::kKey);
 }
 
 // "12-15" over "Wed93".
@@ -46,8 +44,8 @@ void write_date(ScreenBuffer& s, DayNumber target, int row) {
     write_at(s, decimal(d.month) + "-" + decimal(d.day), row, kDateCol, attr::kDate);
     std::string year = decimal(d.year);
     std::string year_digits = year.size() > 2 ? year.substr(2, 2) : std::string();
-    write_at(s, weekday_abbreviation(weekday_of(d.month, d.day, d.year)) + year_digits, row + 1,
-             kDateCol, attr::kDate);
+    write_at(s, weekday_abbreviation(weekday_of(d.month, d.day, d.year)) + year_digits, row + 1, kDateCol,
+             attr::kDate);
 }
 
 void write_counters(App& app) {
@@ -68,8 +66,7 @@ void write_counters(App& app) {
 // the chosen slot.
 void mark_menu(App& app, int slot) {
     write_at(app.screen, "*", 2, 5, attr::kLabel);
-    for (int k = 1; k <= kSlots; ++k)
-        write_at(app.screen, "*", first_row(k), kLetterCol, attr::kLabel);
+    for (int k = 1; k <= kSlots; ++k) write_at(app.screen, "*", first_row(k), kLetterCol, attr::kLabel);
     write_at(app.screen, "E D", first_row(slot), 5, attr::kKey);
 }
 

@@ -19,9 +19,8 @@ TEST_P(DismissalRule, TargetAndAdvance) {
     MessageRecord r = message(c.kind, c.target, "Dismiss me", c.advance, c.step, c.first_advance);
     r.set_period(c.date_form);
     const Dismissal d = dismissal_of(r, day(c.today.year, c.today.month, c.today.day));
-    EXPECT_EQ(d.step, r.target > day(c.today.year, c.today.month, c.today.day)
-                          ? DismissalStep::step_reminder
-                          : DismissalStep::reschedule);
+    EXPECT_EQ(d.step, r.target > day(c.today.year, c.today.month, c.today.day) ? DismissalStep::step_reminder
+                                                                               : DismissalStep::reschedule);
     EXPECT_EQ(d.after.target, c.expected_target);
     EXPECT_EQ(d.after.advance, c.expected_advance);
     // Only target and advance change.
@@ -32,9 +31,7 @@ TEST_P(DismissalRule, TargetAndAdvance) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dismiss, DismissalRule, ::testing::ValuesIn(dismissal_cases()),
-                         [](const ::testing::TestParamInfo<DismissCase>& i) {
-                             return std::string(i.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<DismissCase>& i) { return std::string(i.param.name); });
 
 struct StepCase {
     const char* name;
@@ -51,20 +48,19 @@ MessageRecord with_kind(MessageRecord r, std::uint8_t k) {
 }
 
 const StepCase kSteps[] = {
-    {"non_dated_asks", nondated("Water"), DismissalStep::ask_to_finish,
-     with_kind(nondated("Water"), 0)},
+    {"non_dated_asks", nondated("Water"), DismissalStep::ask_to_finish, with_kind(nondated("Water"), 0)},
     // Finished on its day or later, a one-time message leaves its slot with
     // its first advance back.
-    {"one_time_on_its_day_asks", message(kind::kOneTime, kToday, "Dentist", 0, 3, 10),
-     DismissalStep::ask_to_finish, message(kind::kFree, kToday, "Dentist", 10, 3, 10)},
-    {"one_time_past_asks", message(kind::kOneTime, kToday - 4, "Parcel", 2, 1, 2),
-     DismissalStep::ask_to_finish, message(kind::kFree, kToday - 4, "Parcel", 2, 1, 2)},
+    {"one_time_on_its_day_asks", message(kind::kOneTime, kToday, "Dentist", 0, 3, 10), DismissalStep::ask_to_finish,
+     message(kind::kFree, kToday, "Dentist", 10, 3, 10)},
+    {"one_time_past_asks", message(kind::kOneTime, kToday - 4, "Parcel", 2, 1, 2), DismissalStep::ask_to_finish,
+     message(kind::kFree, kToday - 4, "Parcel", 2, 1, 2)},
     {"free_is_not_a_message", with_kind(nondated("gone"), 0), DismissalStep::not_a_message,
      with_kind(nondated("gone"), 0)},
     {"kind_9_is_not_a_message", message(9, kToday, "odd", 3, 1, 3), DismissalStep::not_a_message,
      message(9, kToday, "odd", 3, 1, 3)},
-    {"weekly_today_reschedules", message(kind::kWeekly, kToday, "Choir", 0, 0, 10),
-     DismissalStep::reschedule, message(kind::kWeekly, kToday + 7, "Choir", 10, 0, 10)},
+    {"weekly_today_reschedules", message(kind::kWeekly, kToday, "Choir", 0, 0, 10), DismissalStep::reschedule,
+     message(kind::kWeekly, kToday + 7, "Choir", 10, 0, 10)},
 };
 
 class DismissalSteps : public ::testing::TestWithParam<StepCase> {};
@@ -77,9 +73,7 @@ TEST_P(DismissalSteps, WhatTheRecordNeeds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dismiss, DismissalSteps, ::testing::ValuesIn(kSteps),
-                         [](const ::testing::TestParamInfo<StepCase>& i) {
-                             return std::string(i.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<StepCase>& i) { return std::string(i.param.name); });
 
 TEST(LeaveFinished, OnlyAOneTimeMessageGetsItsFirstAdvanceBack) {
     MessageRecord one_time = message(kind::kOneTime, kToday, "x", 1, 3, 10);

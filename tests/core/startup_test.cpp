@@ -41,8 +41,7 @@ TEST(Startup, DeliveredSlotWorksInTheStartDirectory) {
     Session s(inst);
     EXPECT_EQ(s.run(), 0);
     EXPECT_EQ(s.app->dirs.install, inst.dir().string());
-    EXPECT_EQ(s.terminal().lines.front(),
-              "Mindbell is looking for stuff in " + inst.dir().string() + " sub-directory");
+    EXPECT_EQ(s.terminal().lines.front(), "Mindbell is looking for stuff in " + inst.dir().string() + " sub-directory");
 }
 
 TEST(Startup, ASetSlotIsEnteredAndTheStartDirectoryRestored) {
@@ -143,10 +142,9 @@ TEST(Startup, MissingSettingsOrHelpEndsWithItsLines) {
         const std::string error = name == "stat.inf" ? "Error, the file stat.inf is missing."
                                                      : "Error, the file help.dat is missing.";
         EXPECT_EQ(s.terminal().lines,
-                  (std::vector<std::string>{
-                      "Mindbell is looking for stuff in " + inst.dir().string() + " sub-directory",
-                      error, "You may need to run the program MBINST",
-                      "for Mindbell to find its data files.      "}));
+                  (std::vector<std::string>{"Mindbell is looking for stuff in " + inst.dir().string() + " sub-directory",
+                                            error, "You may need to run the program MBINST",
+                                            "for Mindbell to find its data files.      "}));
         EXPECT_EQ(read_file(inst / "mess-of-.d8a"), db);
         EXPECT_EQ(s.terminal().full_screen_begun, 0);
     }

@@ -7,9 +7,7 @@ namespace {
 
 DayNumber day(int year, int month, int d) { return day_number_of(month, d, year); }
 
-constexpr std::uint16_t form(int ordinal, int weekday) {
-    return static_cast<std::uint16_t>(ordinal | (weekday << 8));
-}
+constexpr std::uint16_t form(int ordinal, int weekday) { return static_cast<std::uint16_t>(ordinal | (weekday << 8)); }
 constexpr std::uint16_t kPlain = form(0, 255);
 
 // target := target + days until target > today, step by step.
@@ -66,32 +64,29 @@ const std::vector<DismissCase>& dismissal_cases() {
                     {2026, 12, 29},
                     day(2026, 12, 30),
                     0},
-        DismissCase{"advance_2_step_5_to_0", kind::kOneTime, day(2026, 12, 21), 2, 5, 2, kPlain,
-                    kTodayYmd, day(2026, 12, 21), 0},
+        DismissCase{"advance_2_step_5_to_0", kind::kOneTime, day(2026, 12, 21), 2, 5, 2, kPlain, kTodayYmd,
+                    day(2026, 12, 21), 0},
         // Due since 12-15, four days before the target: 9 -> 6 -> 3, tomorrow.
-        DismissCase{"advance_9_step_3_due_since_5_days", kind::kOneTime, day(2026, 12, 24), 9, 3, 9,
-                    kPlain, kTodayYmd, day(2026, 12, 24), 3},
-        DismissCase{"weekly_reminder_ahead", kind::kWeekly, day(2026, 12, 24), 7, 2, 7, kPlain,
-                    kTodayYmd, day(2026, 12, 24), 3},
-        DismissCase{"period_reminder_ahead", kind::kPeriod, day(2026, 12, 25), 10, 4, 10, 30,
-                    kTodayYmd, day(2026, 12, 25), 2},
-        DismissCase{"monthly_reminder_ahead", kind::kMonthly, day(2026, 12, 22), 5, 5, 5,
-                    form(4, 2), kTodayYmd, day(2026, 12, 22), 0},
-        DismissCase{"yearly_reminder_ahead", kind::kYearly, day(2027, 1, 10), 30, 7, 30, kPlain,
-                    kTodayYmd, day(2027, 1, 10), 16},
+        DismissCase{"advance_9_step_3_due_since_5_days", kind::kOneTime, day(2026, 12, 24), 9, 3, 9, kPlain, kTodayYmd,
+                    day(2026, 12, 24), 3},
+        DismissCase{"weekly_reminder_ahead", kind::kWeekly, day(2026, 12, 24), 7, 2, 7, kPlain, kTodayYmd,
+                    day(2026, 12, 24), 3},
+        DismissCase{"period_reminder_ahead", kind::kPeriod, day(2026, 12, 25), 10, 4, 10, 30, kTodayYmd,
+                    day(2026, 12, 25), 2},
+        DismissCase{"monthly_reminder_ahead", kind::kMonthly, day(2026, 12, 22), 5, 5, 5, form(4, 2), kTodayYmd,
+                    day(2026, 12, 22), 0},
+        DismissCase{"yearly_reminder_ahead", kind::kYearly, day(2027, 1, 10), 30, 7, 30, kPlain, kTodayYmd,
+                    day(2027, 1, 10), 16},
 
         // Weekly: on to the first day after today a whole number of weeks on.
-        DismissCase{"weekly_today", kind::kWeekly, kToday, 0, 0, 3, kPlain, kTodayYmd,
-                    day(2026, 12, 27), 3},
-        DismissCase{"weekly_three_weeks_ago", kind::kWeekly, day(2026, 11, 29), 0, 0, 10, kPlain,
-                    kTodayYmd, day(2026, 12, 27), 10},
-        DismissCase{"weekly_twenty_days_ago", kind::kWeekly, day(2026, 11, 30), 2, 1, 2, kPlain,
-                    kTodayYmd, day(2026, 12, 21), 2},
+        DismissCase{"weekly_today", kind::kWeekly, kToday, 0, 0, 3, kPlain, kTodayYmd, day(2026, 12, 27), 3},
+        DismissCase{"weekly_three_weeks_ago", kind::kWeekly, day(2026, 11, 29), 0, 0, 10, kPlain, kTodayYmd,
+                    day(2026, 12, 27), 10},
+        DismissCase{"weekly_twenty_days_ago", kind::kWeekly, day(2026, 11, 30), 2, 1, 2, kPlain, kTodayYmd,
+                    day(2026, 12, 21), 2},
         // Some number of days.
-        DismissCase{"period_10_days", kind::kPeriod, day(2026, 12, 1), 0, 0, 1, 10, kTodayYmd,
-                    day(2026, 12, 21), 1},
-        DismissCase{"period_300_days", kind::kPeriod, kToday, 0, 0, 0, 300, kTodayYmd, kToday + 300,
-                    0},
+        DismissCase{"period_10_days", kind::kPeriod, day(2026, 12, 1), 0, 0, 1, 10, kTodayYmd, day(2026, 12, 21), 1},
+        DismissCase{"period_300_days", kind::kPeriod, kToday, 0, 0, 0, 300, kTodayYmd, kToday + 300, 0},
 
         // Yearly.
         DismissCase{"yearly_feb29_to_mar1",
@@ -104,18 +99,10 @@ const std::vector<DismissCase>& dismissal_cases() {
                     {2000, 2, 29},
                     day(2001, 3, 1),
                     5},
-        DismissCase{"yearly_stays_on_mar1",
-                    kind::kYearly,
-                    day(2001, 3, 1),
-                    0,
-                    0,
-                    5,
-                    kPlain,
-                    {2001, 3, 1},
-                    day(2002, 3, 1),
-                    5},
-        DismissCase{"yearly_from_long_ago", kind::kYearly, day(1990, 7, 4), 0, 0, 0, form(255, 255),
-                    kTodayYmd, day(2027, 7, 4), 0},
+        DismissCase{
+            "yearly_stays_on_mar1", kind::kYearly, day(2001, 3, 1), 0, 0, 5, kPlain, {2001, 3, 1}, day(2002, 3, 1), 5},
+        DismissCase{"yearly_from_long_ago", kind::kYearly, day(1990, 7, 4), 0, 0, 0, form(255, 255), kTodayYmd,
+                    day(2027, 7, 4), 0},
         DismissCase{"yearly_second_sunday_of_may",
                     kind::kYearly,
                     day(1993, 5, 9),
@@ -199,14 +186,14 @@ const std::vector<DismissCase>& dismissal_cases() {
                     {1993, 3, 5},
                     day(1993, 4, 30),
                     0},
-        DismissCase{"monthly_passes_from_long_ago", kind::kMonthly, day(2024, 2, 15), 0, 0, 0,
-                    kPlain, kTodayYmd, day(2027, 1, 15), 0},
+        DismissCase{"monthly_passes_from_long_ago", kind::kMonthly, day(2024, 2, 15), 0, 0, 0, kPlain, kTodayYmd,
+                    day(2027, 1, 15), 0},
 
         // Records that break the invariants: sound results, no hang.
-        DismissCase{"step_0_counts_as_1", kind::kOneTime, day(2026, 12, 23), 5, 0, 5, kPlain,
-                    kTodayYmd, day(2026, 12, 23), 2},
-        DismissCase{"period_0_counts_as_1", kind::kPeriod, day(2026, 12, 17), 0, 0, 0, 0, kTodayYmd,
-                    day(2026, 12, 21), 0},
+        DismissCase{"step_0_counts_as_1", kind::kOneTime, day(2026, 12, 23), 5, 0, 5, kPlain, kTodayYmd,
+                    day(2026, 12, 23), 2},
+        DismissCase{"period_0_counts_as_1", kind::kPeriod, day(2026, 12, 17), 0, 0, 0, 0, kTodayYmd, day(2026, 12, 21),
+                    0},
         DismissCase{"ordinal_0_with_weekday_is_plain",
                     kind::kMonthly,
                     day(1993, 1, 10),
@@ -237,17 +224,15 @@ const std::vector<DismissCase>& dismissal_cases() {
                     {1993, 1, 10},
                     day(1993, 2, 10),
                     0},
-        DismissCase{"weekly_target_0", kind::kWeekly, 0, 0, 0, 1, kPlain, kTodayYmd,
-                    stepped_one_by_one(0, 7, kToday), 1},
+        DismissCase{"weekly_target_0", kind::kWeekly, 0, 0, 0, 1, kPlain, kTodayYmd, stepped_one_by_one(0, 7, kToday),
+                    1},
         DismissCase{"period_target_negative", kind::kPeriod, -1000003, 0, 0, 0, 13, kTodayYmd,
                     stepped_one_by_one(-1000003, 13, kToday), 0},
-        DismissCase{"weekly_target_far_beyond_day_numbers", kind::kWeekly, -1e13, 0, 0, 0, kPlain,
-                    kTodayYmd, kToday + 7, 0},
+        DismissCase{"weekly_target_far_beyond_day_numbers", kind::kWeekly, -1e13, 0, 0, 0, kPlain, kTodayYmd,
+                    kToday + 7, 0},
         // date_of reads target 0 as January 1 of year 1.
-        DismissCase{"yearly_target_0", kind::kYearly, 0, 0, 0, 0, kPlain, kTodayYmd,
-                    day(2027, 1, 1), 0},
-        DismissCase{"monthly_target_0", kind::kMonthly, 0, 0, 0, 0, kPlain, kTodayYmd,
-                    day(2027, 1, 1), 0}};
+        DismissCase{"yearly_target_0", kind::kYearly, 0, 0, 0, 0, kPlain, kTodayYmd, day(2027, 1, 1), 0},
+        DismissCase{"monthly_target_0", kind::kMonthly, 0, 0, 0, 0, kPlain, kTodayYmd, day(2027, 1, 1), 0}};
     return cases;
 }
 

@@ -9,7 +9,7 @@
 namespace mb::test {
 
 class LockHolder {
-  public:
+public:
     // Returns once the child has tried the lock (see held()).
     explicit LockHolder(const std::string& directory);
     ~LockHolder();
@@ -20,7 +20,7 @@ class LockHolder {
     // Ends the child (and its lock); waits for it.
     void end();
 
-  private:
+private:
     pid_t pid_ = -1;
     int release_ = -1;
     bool held_ = false;

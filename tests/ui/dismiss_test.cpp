@@ -71,10 +71,8 @@ TEST_P(DismissOnce, TargetAndAdvance) {
 
 const DayNumber kToday = day(2026, 12, 20);
 
-INSTANTIATE_TEST_SUITE_P(
-    Dismiss, DismissOnce,
-    ::testing::ValuesIn(dismissal_cases()),
-    [](const ::testing::TestParamInfo<DismissCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dismiss, DismissOnce, ::testing::ValuesIn(dismissal_cases()),
+                         [](const ::testing::TestParamInfo<DismissCase>& i) { return std::string(i.param.name); });
 
 // The box lines of the finishing prompt or the archive error box.
 ::testing::AssertionResult box_shows(const ScreenBuffer& sc, const std::array<std::string, 4>& lines) {
