@@ -7,6 +7,7 @@
 #include "core/app.h"
 #include "core/data_files.h"
 #include "core/directories.h"
+#include "core/install_slot.h"
 #include "core/runtime_error.h"
 #include "core/text.h"
 #include "output/help.h"
@@ -26,12 +27,12 @@ constexpr char kLookingFor[] = "Mindbell is looking for stuff in ";
 // case); a slot beginning with Z counts as not set.
 void find_install_directory(App& app) {
     app.dirs.start = current_directory();
-    std::string slot = trim_right(trim_left(app.platform.install_slot));
-    if (slot.empty() || slot[0] == 'Z' || slot[0] == 'z') {
+    std::optional<std::string> slot = slot_directory(app.platform.install_slot);
+    if (!slot) {
         app.dirs.install = app.dirs.start;
         return;
     }
-    app.dirs.install = slot;
+    app.dirs.install = *slot;
     change_directory(app.dirs.install, "change to " + app.dirs.install);
 }
 
@@ -146,7 +147,7 @@ int run_mbell(App& app) {
         return 0;
     } catch (const RuntimeError& e) {
         if (app.terminal().in_full_screen()) app.terminal().end_full_screen();
-        app.terminal().write_line(console_text(e.line()));
+        app.terminal().write_line(console_text(e.line()), app.console_attr);
         leave_quietly(app);
         return e.code();
     } catch (const SessionEnded& e) {

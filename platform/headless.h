@@ -33,7 +33,10 @@ public:
 
 class HeadlessTerminal : public Terminal {
 public:
-    void write_line(std::string_view cp437) override { lines.emplace_back(cp437); }
+    void write_line(std::string_view cp437, std::uint8_t attribute) override {
+        lines.emplace_back(cp437);
+        line_attributes.push_back(attribute);
+    }
     void begin_full_screen() override {
         full_screen = true;
         ++full_screen_begun;
@@ -78,6 +81,7 @@ public:
     std::optional<SessionEnd> session_end;
     FakeClock* clock = nullptr;
     std::vector<std::string> lines;  // plain console lines, CP437
+    std::vector<std::uint8_t> line_attributes;  // the attribute of each line
     bool full_screen = false;
     int full_screen_begun = 0;
     bool is_colour = true;

@@ -30,9 +30,9 @@ struct SessionEnded : std::runtime_error {
 class Terminal {
 public:
     virtual ~Terminal() = default;
-    // A plain console line (CP437), before full-screen mode: it stays on the
-    // terminal after the program ends.
-    virtual void write_line(std::string_view cp437) = 0;
+    // A plain console line (CP437) in the console text attribute, before
+    // full-screen mode: it stays on the terminal after the program ends.
+    virtual void write_line(std::string_view cp437, std::uint8_t attribute) = 0;
     virtual void begin_full_screen() = 0;
     // Restores the terminal as it was (modes, cursor, the screen behind).
     virtual void end_full_screen() = 0;

@@ -145,7 +145,7 @@ public:
     CursesTerminal(const CursesTerminal&) = delete;
     CursesTerminal& operator=(const CursesTerminal&) = delete;
 
-    void write_line(std::string_view cp437) override;
+    void write_line(std::string_view cp437, std::uint8_t attribute) override;
     void begin_full_screen() override;
     void end_full_screen() override;
     bool in_full_screen() const override { return full_; }
@@ -187,6 +187,7 @@ private:
     KeyDecoder decoder_;
     int end_of_input_keys_ = 0;
     int colours_ = 0;
+    StyleCapabilities styles_;
     // Written on leaving when the terminal has no alternate screen (the Linux
     // console, vt100): there the picture would stay under the shell's prompt.
     std::string clear_on_leaving_;
@@ -227,6 +228,7 @@ CursesTerminal::CursesTerminal() : decoder_(esc_timeout_ms()) {
 
     TerminfoFacts facts = read_terminfo();
     colours_ = facts.colours;
+    styles_ = facts.styles;
     can_address_ = !facts.found || facts.moves_cursor;  // without a description, vt100 is tried
     for (const auto& [bytes, key] : facts.keys) decoder_.add_sequence(bytes, key);
 
@@ -254,8 +256,14 @@ CursesTerminal::~CursesTerminal() {
     if (screen_ != nullptr) delscreen(screen_);
 }
 
-void CursesTerminal::write_line(std::string_view cp437) {
+void CursesTerminal::write_line(std::string_view cp437, std::uint8_t attribute) {
     std::string line = cp437_to_utf8(cp437);
+    // In its colours on a colour terminal only: a file or a pipe gets the
+    // plain text, and the line ends in the terminal's own colours.
+    if (colours_ >= 8 && ::isatty(STDOUT_FILENO) == 1) {
+        std::string style = style_sequence(styles_, terminal_style(attribute, colours_));
+        if (!style.empty()) line = style + line + styles_.sgr0;
+    }
     line.push_back('\n');
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "calendar/day_number.h"
 #include "support/harness.h"
 
@@ -174,6 +176,52 @@ TEST(Startup, MissingSettingsOrHelpEndsWithItsLines) {
                                             "for Mindbell to find its data files.      "}));
         EXPECT_EQ(read_file(inst / "mess-of-.d8a"), db);
         EXPECT_EQ(s.terminal().full_screen_begun, 0);
+    }
+}
+
+// Console lines, before the first full screen and after it, are in the
+// console text attribute: 14 (yellow on black) on a colour terminal, else 15.
+TEST(Startup, ConsoleLinesAreInTheConsoleTextAttribute) {
+    const struct {
+        const char* name;
+        bool colour;
+        std::uint8_t attribute;
+    } terminals[] = {{"colour", true, 14}, {"monochrome", false, 15}};
+    const struct {
+        const char* name;
+        std::function<void(Installation&, Session&)> set_up;
+        int exit_code;
+        std::size_t lines;
+    } runs[] = {
+        {"missing stat.inf", [](Installation& inst, Session&) { inst.remove("stat.inf"); }, 0, 4},
+        {"missing database",
+         [](Installation& inst, Session& s) {
+             inst.remove("mess-of-.d8a");
+             s.press(key_char('N'));
+         },
+         0, 5},
+        {"run-time error before the screen",
+         [](Installation&, Session& s) { s.hp.slot = slot_of("/nonexistent"); }, 3, 1},
+        {"run-time error on the screen",
+         [](Installation& inst, Session& s) {
+             inst.write_messages({nondated("Print me")});
+             s.hp.printer.fail_code = 152;
+             s.type("P");
+         },
+         152, 1},
+    };
+    for (const auto& t : terminals) {
+        for (const auto& r : runs) {
+            SCOPED_TRACE(std::string(t.name) + ", " + r.name);
+            Installation inst;
+            Session s(inst);
+            s.terminal().is_colour = t.colour;
+            r.set_up(inst, s);
+            EXPECT_EQ(s.run(), r.exit_code);
+            EXPECT_EQ(s.terminal().lines.size(), r.lines);
+            EXPECT_EQ(s.terminal().line_attributes,
+                      std::vector<std::uint8_t>(r.lines, t.attribute));
+        }
     }
 }
 
