@@ -2,15 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -100,103 +103,53 @@ bool same_name(std::string_view a, std::string_view b) {
     return true;
 }
 
-// A text file read line by line as a DOS program reads it: a line ends at
-// CR LF (or a lone CR or LF), keeps its first 255 characters, and reading
-// ends at the physical end or at the end-of-file character 26.
-class LineReader {
-  public:
-    LineReader(Fd fd, std::string name) : fd_(std::move(fd)), name_(std::move(name)) {}
-
-    bool at_end() { return peek() < 0; }
-
-    std::string read_line() {
+// The lines of a text file as a DOS program reads them: a line ends at
+// CR LF (or a lone CR or LF) and keeps its first 255 characters; reading ends
+// at the physical end or at the end-of-file character 26. At least one line
+// is read, so an empty file is one empty line.
+std::vector<std::string> split_lines(std::string_view bytes) {
+    const std::size_t end_of_file = bytes.find(static_cast<char>(kEndOfFileCharacter));
+    if (end_of_file != std::string_view::npos) bytes = bytes.substr(0, end_of_file);
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    do {
         std::string line;
-        for (int c = peek(); c >= 0; c = peek()) {
-            ++pos_;
+        while (pos < bytes.size()) {
+            const char c = bytes[pos++];
             if (c == '\r' || c == '\n') {
-                if (c == '\r' && peek() == '\n') ++pos_;
+                if (c == '\r' && pos < bytes.size() && bytes[pos] == '\n') ++pos;
                 break;
             }
-            if (line.size() < kMaxLine) line.push_back(static_cast<char>(c));
+            if (line.size() < kMaxLine) line.push_back(c);
         }
-        return line;
+        lines.push_back(std::move(line));
+    } while (pos < bytes.size());
+    return lines;
+}
+
+std::string read_all(int fd, const std::string& name) {
+    std::string bytes;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) fail(dos_error::kReadError, "read " + name);
+        if (got == 0) return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(got));
     }
+}
 
-    void close() { fd_.close(dos_error::kReadError, "close " + name_); }
-
-  private:
-    int peek() {
-        if (ended_) return -1;
-        if (pos_ == buffer_.size()) {
-            buffer_.resize(64 * 1024);
-            ssize_t got;
-            do {
-                got = ::read(fd_.get(), buffer_.data(), buffer_.size());
-            } while (got < 0 && errno == EINTR);
-            if (got < 0) fail(dos_error::kReadError, "read " + name_);
-            buffer_.resize(static_cast<std::size_t>(got));
-            pos_ = 0;
-            if (got == 0) {
-                ended_ = true;
-                return -1;
-            }
+void write_all(int fd, std::string_view bytes, const std::string& name) {
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            if (put == 0) errno = 0;
+            fail(dos_error::kWriteError, "write " + name);
         }
-        const int c = static_cast<unsigned char>(buffer_[pos_]);
-        if (c == kEndOfFileCharacter) {
-            ended_ = true;
-            return -1;
-        }
-        return c;
+        bytes.remove_prefix(static_cast<std::size_t>(put));
     }
-
-    Fd fd_;
-    std::string name_;
-    std::string buffer_;
-    std::size_t pos_ = 0;
-    bool ended_ = false;
-};
-
-// Lines written with CR LF, every write tested.
-class LineWriter {
-  public:
-    LineWriter(Fd fd, std::string name) : fd_(std::move(fd)), name_(std::move(name)) {}
-
-    void write_line(const std::string& line) {
-        buffer_ += line;
-        buffer_ += kLineEnd;
-        if (buffer_.size() >= 64 * 1024) flush();
-    }
-
-    void close() {
-        flush();
-        fd_.close(dos_error::kWriteError, "close " + name_);
-    }
-
-  private:
-    void flush() {
-        std::size_t done = 0;
-        while (done < buffer_.size()) {
-            const ssize_t put = ::write(fd_.get(), buffer_.data() + done, buffer_.size() - done);
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) {
-                if (put == 0) errno = 0;
-                fail(dos_error::kWriteError, "write " + name_);
-            }
-            done += static_cast<std::size_t>(put);
-        }
-        buffer_.clear();
-    }
-
-    Fd fd_;
-    std::string name_;
-    std::string buffer_;
-};
-
-// The attributes of AUTOEXEC.BAT as they were before they were cleared.
-struct SavedAttributes {
-    mode_t mode = 0;
-    std::optional<std::string> dos_attribute;  // the extended attribute's bytes, when it had one
-};
+}
 
 std::optional<std::string> read_dos_attribute(int fd) {
     char value[256];
@@ -211,13 +164,40 @@ std::string attribute_text(unsigned word) {
     return text;
 }
 
+// AUTOEXEC.BAT as read before anything changes: its lines and attributes,
+// and the file kept open, so that the attributes cleared on the backup
+// later are those of this very file, whatever its name is by then.
+struct OldFile {
+    Fd fd;
+    mode_t mode = 0;
+    std::optional<std::string> dos_attribute;  // the extended attribute's bytes, when it had one
+    std::vector<std::string> lines;
+
+    bool read_only() const { return (mode & S_IWUSR) == 0; }
+    std::optional<unsigned> word() const {
+        return dos_attribute ? parse_attribute_text(*dos_attribute) : std::nullopt;
+    }
+    // Read-only, hidden or system: the backup gets them cleared, the new
+    // file gets the old attributes back.
+    bool has_attributes() const {
+        const std::optional<unsigned> w = word();
+        return read_only() || (w && (*w & (kHidden | kSystem)) != 0);
+    }
+};
+
 // The three file names resolved in the drive root: the spelling found on
 // disk, or the one a new file is created with.
 struct Names {
     std::string startup = kStartupFile;
     std::string backup = kBackupFile;
     std::string temporary = kTemporaryFile;
+    bool startup_found = false;
+    bool backup_found = false;
+    bool temporary_found = false;
 };
+
+// How long a run waits for another one to finish before it gives up.
+constexpr auto kLockWait = std::chrono::seconds(10);
 
 class Configurator {
   public:
@@ -227,28 +207,19 @@ class Configurator {
         check_install_directory();
         console_.clear_screen();
         console_.line("Modifying Autoexec.bat file...");
-
-        root_ = Fd(::open(setup_.drive_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!root_.valid()) {
-            // A directory that is not there is a path not found, as DOS has it.
-            const int code = dos_code(errno, dos_error::kPathNotFound);
-            throw RunTimeError(code == dos_error::kFileNotFound ? dos_error::kPathNotFound : code,
-                               "change to the root directory");
-        }
+        open_root();
+        lock_root();
         resolve_names();
-
-        if (exists(names_.backup) && ::unlinkat(root_.get(), names_.backup.c_str(), 0) != 0)
-            fail(dos_error::kAccessDenied, "delete " + names_.backup);
-
-        if (!exists(names_.startup)) {
-            make_new_file();
-        } else {
-            clear_attributes();
-            rewrite();
-            if (!found_path_) put_path_line_first();
-            restore_attributes();
+        try {
+            if (!names_.startup_found)
+                make_new_file();
+            else
+                edit_file();
+        } catch (...) {
+            remove_temporary();
+            throw;
         }
-
+        // Closing the root also ends the lock.
         root_.close(dos_error::kPathNotFound, "change to the install directory");
         console_.line("");
         console_.line("All done.");
@@ -279,8 +250,63 @@ class Configurator {
 
     std::string shown(const std::string& name) const { return (setup_.drive_root / name).string(); }
 
-    // Finds the spelling on disk of each of the three names. Two spellings
-    // of one name, or a symbolic link, is refused before anything changes.
+    void open_root() {
+        root_ = Fd(::open(setup_.drive_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (root_.valid()) return;
+        // A directory that is not there is a path not found, as DOS has it.
+        const int code = dos_code(errno, dos_error::kPathNotFound);
+        throw RunTimeError(code == dos_error::kFileNotFound ? dos_error::kPathNotFound : code,
+                           "change to the root directory");
+    }
+
+    // One run at a time edits a drive root: the lock is on the root
+    // directory itself, so that no file of its own is left there.
+    bool try_lock() const {
+        for (;;) {
+            if (::flock(root_.get(), LOCK_EX | LOCK_NB) == 0) return true;
+            if (errno == EINTR) continue;
+            // A file system without locks: the run goes on unguarded, as
+            // it would have without them.
+            return errno != EWOULDBLOCK;
+        }
+    }
+
+    void lock_root() const {
+        if (try_lock()) return;
+        console_.line("Another mbpath is editing AUTOEXEC.BAT; waiting for it to finish...");
+        const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (try_lock()) return;
+        }
+        throw Refusal("mbpath: another mbpath has been editing AUTOEXEC.BAT in " +
+                      setup_.drive_root.string() +
+                      " for 10 seconds and has not finished; run mbpath again when it has. "
+                      "Nothing was changed.");
+    }
+
+    // What mbpath will not touch: a symbolic link or a name of another kind
+    // of file would have it write elsewhere or hang on an open; a file with
+    // several names (hard links) may be one outside the drive root.
+    void check_plain_file(const struct stat& st, const std::string& name) const {
+        if (S_ISLNK(st.st_mode))
+            throw Refusal("mbpath: " + shown(name) +
+                          " is a symbolic link; mbpath edits only files that lie in the drive "
+                          "root itself. Nothing was changed.");
+        if (!S_ISREG(st.st_mode))
+            throw Refusal("mbpath: " + shown(name) +
+                          " is not a plain file (a directory, a named pipe or a device); remove "
+                          "it or give it another name, then run mbpath again. Nothing was "
+                          "changed.");
+        if (st.st_nlink > 1)
+            throw Refusal("mbpath: " + shown(name) + " is one file under " +
+                          std::to_string(st.st_nlink) +
+                          " names (hard links), which may lie outside the drive root; make it a "
+                          "file of its own, then run mbpath again. Nothing was changed.");
+    }
+
+    // Finds the spelling on disk of each of the three names and checks
+    // each file found, before anything changes.
     void resolve_names() {
         std::vector<std::string> found[3];
         const char* wanted[3] = {kStartupFile, kBackupFile, kTemporaryFile};
@@ -307,6 +333,7 @@ class Configurator {
         }
 
         std::string* names[3] = {&names_.startup, &names_.backup, &names_.temporary};
+        bool* present[3] = {&names_.startup_found, &names_.backup_found, &names_.temporary_found};
         for (int i = 0; i < 3; ++i) {
             if (found[i].size() > 1)
                 throw Refusal("mbpath: " + setup_.drive_root.string() + " holds both " +
@@ -316,121 +343,166 @@ class Configurator {
             if (found[i].empty()) continue;
             *names[i] = found[i][0];
             struct stat st {};
-            if (::fstatat(root_.get(), names[i]->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            if (S_ISLNK(st.st_mode))
-                throw Refusal("mbpath: " + shown(*names[i]) +
-                              " is a symbolic link; mbpath edits only files that lie in the drive "
-                              "root itself. "
-                              "Nothing was changed.");
-            if (i == 0 && !S_ISREG(st.st_mode))
-                throw Refusal("mbpath: " + shown(*names[i]) +
-                              " is not a plain file. Nothing was changed.");
+            if (::fstatat(root_.get(), names[i]->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT) continue;  // gone since it was listed
+                fail(dos_error::kPathNotFound, "read the attributes of " + *names[i]);
+            }
+            *present[i] = true;
+            check_plain_file(st, *names[i]);
         }
+        // A backup without the file it backs up is what an interrupted
+        // run of an older mbpath left: it may hold the only copy.
+        if (names_.backup_found && !names_.startup_found)
+            throw Refusal("mbpath: " + shown(names_.backup) + " is there but " + kStartupFile +
+                          " is not; the backup may be the only copy of your startup file. Rename "
+                          "it to " +
+                          kStartupFile +
+                          " (or delete it), then run mbpath again. Nothing was changed.");
     }
 
-    bool exists(const std::string& name) const {
+    OldFile read_startup_file() const {
+        const std::string& name = names_.startup;
+        OldFile old;
+        // Never blocks, whatever the name has become since it was checked.
+        old.fd = Fd(::openat(root_.get(), name.c_str(),
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!old.fd.valid()) fail(dos_error::kFileNotFound, "open " + name);
         struct stat st {};
-        return ::fstatat(root_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (::fstat(old.fd.get(), &st) != 0)
+            fail(dos_error::kReadError, "read the attributes of " + name);
+        check_plain_file(st, name);
+        old.mode = st.st_mode;
+        old.dos_attribute = read_dos_attribute(old.fd.get());
+        old.lines = split_lines(read_all(old.fd.get(), name));
+        return old;
     }
 
-    Fd open_for_reading(const std::string& name) const {
-        Fd fd(::openat(root_.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (!fd.valid()) fail(dos_error::kFileNotFound, "open " + name);
-        return fd;
-    }
-
-    // A new file keeps the old one's permissions (writable while mbpath
-    // writes it); a file where there was none gets the usual ones.
-    Fd create(const std::string& name) const {
-        const mode_t initial = old_mode_ ? 0600 : 0666;
+    // Writes tmpmbell.fil, created new (a stale one removed first), never
+    // through an existing name. With `old`, the new file gets its
+    // permissions and, when it had them, its DOS attributes.
+    void write_temporary(const std::vector<std::string>& lines, const OldFile* old) {
+        const std::string& name = names_.temporary;
+        if (names_.temporary_found && ::unlinkat(root_.get(), name.c_str(), 0) != 0 &&
+            errno != ENOENT)
+            fail(dos_error::kAccessDenied, "delete " + name);
+        names_.temporary_found = false;
         Fd fd(::openat(root_.get(), name.c_str(),
-                       O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, initial));
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, old ? 0600 : 0666));
         if (!fd.valid()) fail(dos_error::kAccessDenied, "create " + name);
-        if (old_mode_) (void)::fchmod(fd.get(), (*old_mode_ | S_IWUSR) & 0777);
-        return fd;
+        temporary_pending_ = true;
+
+        std::string text;
+        for (const std::string& line : lines) {
+            text += line;
+            text += kLineEnd;
+        }
+        write_all(fd.get(), text, name);
+        if (::fsync(fd.get()) != 0) fail(dos_error::kWriteError, "write " + name);
+        if (old) {
+            // The extended attribute first: an ordinary user may set it only
+            // while the file is still writable. Setting them is not tested.
+            if (old->has_attributes() && old->dos_attribute)
+                (void)::fsetxattr(fd.get(), kAttributeName, old->dos_attribute->data(),
+                                  old->dos_attribute->size(), 0);
+            (void)::fchmod(fd.get(), old->mode & 07777);
+        }
+        fd.close(dos_error::kWriteError, "close " + name);
     }
 
-    void write_both(LineWriter& file, const std::string& line) {
-        console_.line(line);
-        file.write_line(line);
+    void remove_temporary() {
+        if (temporary_pending_) (void)::unlinkat(root_.get(), names_.temporary.c_str(), 0);
+        temporary_pending_ = false;
+    }
+
+    // The new file takes AUTOEXEC.BAT's name and the old file the backup's,
+    // in one swap where the file system can do it, so that there is an
+    // AUTOEXEC.BAT at every moment.
+    void replace_startup_file() {
+        const int root = root_.get();
+        const char* startup = names_.startup.c_str();
+        const char* backup = names_.backup.c_str();
+        const char* temporary = names_.temporary.c_str();
+        if (::renameat2(root, temporary, root, startup, RENAME_EXCHANGE) == 0) {
+            temporary_pending_ = false;  // it holds the old file now
+            if (::renameat(root, temporary, root, backup) != 0)
+                fail(dos_error::kAccessDenied,
+                     "rename " + names_.temporary + " to " + names_.backup);
+            return;
+        }
+        if (errno != EINVAL && errno != ENOSYS)
+            fail(dos_error::kAccessDenied, "rename " + names_.temporary + " to " + names_.startup);
+        if (::renameat(root, startup, root, backup) != 0)
+            fail(dos_error::kAccessDenied, "rename " + names_.startup + " to " + names_.backup);
+        if (::renameat(root, temporary, root, startup) != 0) {
+            const int err = errno;
+            (void)::renameat(root, backup, root, startup);  // the old file back in its place
+            errno = err;
+            fail(dos_error::kAccessDenied, "rename " + names_.temporary + " to " + names_.startup);
+        }
+        temporary_pending_ = false;
+    }
+
+    // Where there was no AUTOEXEC.BAT, the new one never replaces a file
+    // that has appeared since.
+    void put_new_startup_file() {
+        const int root = root_.get();
+        const char* startup = names_.startup.c_str();
+        const char* temporary = names_.temporary.c_str();
+        int done = ::renameat2(root, temporary, root, startup, RENAME_NOREPLACE);
+        if (done != 0 && (errno == EINVAL || errno == ENOSYS))
+            done = ::renameat(root, temporary, root, startup);
+        if (done != 0)
+            fail(dos_error::kAccessDenied, "rename " + names_.temporary + " to " + names_.startup);
+        temporary_pending_ = false;
+    }
+
+    // Read-only, hidden and system are cleared on the backup, the old file
+    // itself. Setting them is not tested.
+    static void clear_backup_attributes(const OldFile& old) {
+        if (!old.has_attributes()) return;
+        if (old.read_only()) (void)::fchmod(old.fd.get(), (old.mode | S_IWUSR) & 07777);
+        const std::optional<unsigned> word = old.word();
+        if (word && (*word & kAttributeBits) != 0) {
+            const std::string text = attribute_text(*word & ~kAttributeBits);
+            (void)::fsetxattr(old.fd.get(), kAttributeName, text.data(), text.size(), 0);
+        }
     }
 
     void make_new_file() {
         console_.line("I could not find one, so I am making my own...");
         console_.line("");
-        LineWriter file(create(names_.startup), names_.startup);
-        const std::string lines[] = {"path " + setup_.install_directory, "prompt $p$g", "time",
-                                     "date", "mbell"};
-        for (const std::string& line : lines) file.write_line(line);
+        const std::vector<std::string> lines = {"path " + setup_.install_directory, "prompt $p$g",
+                                                "time", "date", "mbell"};
+        write_temporary(lines, nullptr);
         for (const std::string& line : lines) console_.line(line);
-        file.close();
+        put_new_startup_file();
     }
 
-    // Read-only, hidden and system are cleared on the old file, so that the
-    // backup has them clear; the new file gets them back at the end. Errors
-    // 2, 3 and 5 leave the attributes alone; setting them is not tested.
-    void clear_attributes() {
-        Fd fd(::openat(root_.get(), names_.startup.c_str(),
-                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat st {};
-        if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
-            const int code = dos_code(errno, dos_error::kAccessDenied);
-            if (code == dos_error::kFileNotFound || code == dos_error::kPathNotFound ||
-                code == dos_error::kAccessDenied)
-                return;
-            throw RunTimeError(code, "read the attributes of " + names_.startup);
-        }
-        old_mode_ = st.st_mode;
-        const std::optional<std::string> stored = read_dos_attribute(fd.get());
-        const std::optional<unsigned> word = stored ? parse_attribute_text(*stored) : std::nullopt;
-        const bool read_only = (st.st_mode & S_IWUSR) == 0;
-        const bool hidden_or_system = word && (*word & (kHidden | kSystem)) != 0;
-        if (!read_only && !hidden_or_system) return;
-
-        saved_ = SavedAttributes{st.st_mode, stored};
-        if (read_only) (void)::fchmod(fd.get(), (st.st_mode | S_IWUSR) & 07777);
-        if (word && (*word & kAttributeBits) != 0) {
-            const std::string text = attribute_text(*word & ~kAttributeBits);
-            (void)::fsetxattr(fd.get(), kAttributeName, text.data(), text.size(), 0);
-        }
+    // The old file becomes the backup; the new one is its lines, every PATH
+    // line extended and a line "mbell" added unless a line names the
+    // program, the whole written before any name changes.
+    void edit_file() {
+        const OldFile old = read_startup_file();
+        const std::vector<std::string> lines = edited_lines(old.lines);
+        write_temporary(lines, &old);
+        replace_startup_file();
+        clear_backup_attributes(old);
     }
 
-    void restore_attributes() {
-        if (!saved_) return;
-        Fd fd(::openat(root_.get(), names_.startup.c_str(),
-                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (!fd.valid()) return;
-        // The extended attribute first: an ordinary user may set it only
-        // while the file is still writable.
-        if (saved_->dos_attribute)
-            (void)::fsetxattr(fd.get(), kAttributeName, saved_->dos_attribute->data(),
-                              saved_->dos_attribute->size(), 0);
-        (void)::fchmod(fd.get(), saved_->mode & 07777);
-    }
-
-    // The old file becomes the backup; the new one is written from it line
-    // by line, every PATH line extended and a line "mbell" added unless a
-    // line names the program.
-    void rewrite() {
-        if (::renameat(root_.get(), names_.startup.c_str(), root_.get(), names_.backup.c_str()) !=
-            0) {
-            // The file stays where it was; it keeps its attributes too.
-            const int err = errno;
-            restore_attributes();
-            errno = err;
-            fail(dos_error::kAccessDenied, "rename " + names_.startup + " to " + names_.backup);
-        }
-        LineReader old_file(open_for_reading(names_.backup), names_.backup);
-        LineWriter new_file(create(names_.startup), names_.startup);
+    // The new lines, echoed as the two passes of the DOS program showed
+    // them: the lines as edited, then, when no line mentions PATH, the
+    // whole again with the path line first.
+    std::vector<std::string> edited_lines(const std::vector<std::string>& old_lines) {
         console_.line("");
-
         const std::string& dir = setup_.install_directory;
-        do {
-            std::string line = old_file.read_line();
+        bool found_program = false;
+        bool found_path = false;
+        std::vector<std::string> lines;
+        for (std::string line : old_lines) {
             const std::string copy = upper_copy(line);
-            if (copy.find("MBELL") != std::string::npos) found_program_ = true;
+            if (copy.find("MBELL") != std::string::npos) found_program = true;
             if (copy.find("PATH") != std::string::npos) {
-                found_path_ = true;
+                found_path = true;
                 if (line.find(dir) == std::string::npos) {
                     if (line.back() != ';' && line.size() < kMaxLine) line += ';';
                     if (line.size() + dir.size() + 1 > kMaxLine)
@@ -439,44 +511,29 @@ class Configurator {
                         line += dir;
                 }
             }
-            write_both(new_file, line);
-        } while (!old_file.at_end());
-        if (!found_program_) write_both(new_file, "mbell");
+            console_.line(line);
+            lines.push_back(std::move(line));
+        }
+        if (!found_program) {
+            console_.line("mbell");
+            lines.emplace_back("mbell");
+        }
+        if (found_path) return lines;
 
-        old_file.close();
-        new_file.close();
-    }
-
-    void put_path_line_first() {
         console_.clear_screen();
         console_.line("Modifying Autoexec.bat file...");
         console_.line("I could not find a path command, so I am making my own...");
         console_.line("");
-
-        LineWriter temporary(create(names_.temporary), names_.temporary);
-        LineReader file(open_for_reading(names_.startup), names_.startup);
-        write_both(temporary, "path " + setup_.install_directory);
-        do {
-            write_both(temporary, file.read_line());
-        } while (!file.at_end());
-        temporary.close();
-        file.close();
-
-        if (::unlinkat(root_.get(), names_.startup.c_str(), 0) != 0)
-            fail(dos_error::kAccessDenied, "delete " + names_.startup);
-        if (::renameat(root_.get(), names_.temporary.c_str(), root_.get(),
-                       names_.startup.c_str()) != 0)
-            fail(dos_error::kAccessDenied, "rename " + names_.temporary + " to " + names_.startup);
+        lines.insert(lines.begin(), "path " + dir);
+        for (const std::string& line : lines) console_.line(line);
+        return lines;
     }
 
     const Setup& setup_;
     Console& console_;
     Fd root_;
     Names names_;
-    bool found_program_ = false;
-    bool found_path_ = false;
-    std::optional<mode_t> old_mode_;
-    std::optional<SavedAttributes> saved_;  // set when the attributes were changed
+    bool temporary_pending_ = false;  // tmpmbell.fil is ours, to be removed on failure
 };
 
 }  // namespace

@@ -64,15 +64,20 @@ class RunTimeError : public std::runtime_error {
 };
 
 // A situation mbpath will not guess about (two spellings of one file name,
-// a symbolic link, an install directory that cannot be a line of text).
-// Raised before anything on disk is changed; exit code kRefusalExit.
+// a symbolic link, a hard link or a file that is not a plain one under one
+// of the three names, a backup without AUTOEXEC.BAT, an install directory
+// that cannot be a line of text, another run that does not finish). Raised
+// before anything on disk is changed; exit code kRefusalExit.
 class Refusal : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
 
-// One whole run. Throws RunTimeError or Refusal. The process's current
-// directory is never changed: all names are resolved in the drive root.
+// One whole run, under an exclusive lock on the drive root. Throws
+// RunTimeError or Refusal. The old file is read and the new one written
+// whole before any name changes, so a failure leaves the files as they
+// were. The process's current directory is never changed: all names are
+// resolved in the drive root.
 void configure_autoexec(const Setup& setup, Console& console);
 
 // configure_autoexec with its failures reported on `errors` as one line

@@ -1,41 +1,44 @@
 // mbpath: run once from the install directory; edits AUTOEXEC.BAT in the
-// drive root (MBELL_DRIVE_ROOT, else /). Takes no arguments.
+// drive root (MBELL_DRIVE_ROOT, else /). Takes no arguments but --help and
+// --version.
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "autoexec/autoexec.h"
+#include "autoexec/stream_console.h"
+#include "core/version.h"
 
 namespace {
 
-// Plain lines on stdout; the screen is cleared only on a terminal that can
-// do it, so that redirected output holds nothing but the lines.
-class StdoutConsole : public mbpath::Console {
-  public:
-    StdoutConsole() {
-        const char* term = std::getenv("TERM");
-        can_clear_ = ::isatty(STDOUT_FILENO) == 1 && term != nullptr && *term != '\0' &&
-                     std::strcmp(term, "dumb") != 0;
-    }
-    void clear_screen() override {
-        if (can_clear_) std::fputs("\033[H\033[2J", stdout);
-    }
-    void line(const std::string& text) override {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);  // before any error line on stderr
-    }
+constexpr const char* kUsage =
+    "Usage: mbpath [--help | --version]\n"
+    "Run from the install directory: puts it on the PATH of AUTOEXEC.BAT in the\n"
+    "drive root (MBELL_DRIVE_ROOT, else /) and has mbell run at boot, keeping the\n"
+    "old file as Autoexec.kab.\n";
 
-  private:
-    bool can_clear_ = false;
-};
+// The screen is cleared only on a terminal that can do it, so that
+// redirected output holds nothing but the lines.
+bool stdout_can_clear() {
+    const char* term = std::getenv("TERM");
+    return ::isatty(STDOUT_FILENO) == 1 && term != nullptr && *term != '\0' &&
+           std::strcmp(term, "dumb") != 0;
+}
+
+bool utf8_locale() {
+    std::setlocale(LC_CTYPE, "");
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
 
 // The current directory as the system reports it, never cut.
 std::string current_directory() {
@@ -51,21 +54,60 @@ std::string current_directory() {
     }
 }
 
-}  // namespace
-
-int main() {
+int configure() {
     // A reader that goes away (mbpath | head) must not kill the run between
     // the rename and the last line written: console lines are then lost,
     // AUTOEXEC.BAT is not.
     std::signal(SIGPIPE, SIG_IGN);
-    StdoutConsole console;
-    int code;
+    mbpath::StreamConsole console(stdout, stdout_can_clear(), utf8_locale());
     try {
         const mbpath::Setup setup{mbpath::drive_root_from_environment(), current_directory()};
-        code = mbpath::run_mbpath(setup, console, std::cerr);
+        return mbpath::run_mbpath(setup, console, std::cerr);
     } catch (const mbpath::RunTimeError& e) {
         std::cerr << e.what() << '\n';
-        code = e.code();
+        return e.code();
     }
-    return code;
+}
+
+int show_help() {
+    std::fputs(kUsage, stdout);
+    return 0;
+}
+
+int show_version() {
+    std::printf("mbpath (Mindbell) %s\n", mb::kVersion);
+    return 0;
+}
+
+struct Option {
+    std::string_view name;
+    int (*run)();
+};
+
+constexpr Option kOptions[] = {{"--help", show_help}, {"--version", show_version}};
+
+const Option* find_option(std::string_view name) {
+    for (const Option& option : kOptions)
+        if (option.name == name) return &option;
+    return nullptr;
+}
+
+// Anything but one known option: the usage on stderr, exit 2, nothing done.
+int usage_error(int argc, char** argv) {
+    int bad = 1;
+    while (bad < argc - 1 && find_option(argv[bad]) != nullptr) ++bad;
+    const std::string_view arg = argv[bad];
+    const bool option = arg.size() > 1 && arg[0] == '-' && find_option(arg) == nullptr;
+    std::fprintf(stderr, "mbpath: %s '%s'\n%s", option ? "unknown option" : "unexpected argument",
+                 argv[bad], kUsage);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc <= 1) return configure();
+    if (const Option* option = find_option(argv[1]); argc == 2 && option != nullptr)
+        return option->run();
+    return usage_error(argc, argv);
 }

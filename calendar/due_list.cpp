@@ -1,7 +1,5 @@
 #include "calendar/due_list.h"
 
-#include <vector>
-
 namespace mb {
 
 // Only the fields the rule needs are decoded: the scan is the cost of every
@@ -15,23 +13,15 @@ bool is_due(const RecordView& r, DayNumber today) {
 
 void build_due_list(DueList& due, DayNumber today, const MessageStore& store) {
     due.entries.fill(DueEntry{});
-    due.due_count = 0;
-
-    // Bucket by kind while scanning: a stable order by kind, highest first,
-    // without sorting the whole list.
-    std::array<std::vector<std::int16_t>, 7> by_kind;
-    store.scan([&by_kind, today](long record, const RecordView& r) {
-        if (is_due(r, today)) by_kind[r.kind()].push_back(static_cast<std::int16_t>(record));
+    const auto order = select_due<DueEntry>(store, today, [](long record, const RecordView& r) {
+        return DueEntry{static_cast<std::int16_t>(r.kind()), static_cast<std::int16_t>(record)};
     });
-
     int position = 0;
-    for (int k = kind::kPeriod; k >= kind::kNonDated; --k) {
-        for (std::int16_t record : by_kind[static_cast<std::size_t>(k)]) {
-            if (position == kDueListSize) break;
-            ++position;
-            due.at(position) = DueEntry{static_cast<std::int16_t>(k), record};
-        }
-    }
+    order.visit([&due, &position](const DueEntry& e) {
+        if (position == kDueListSize) return false;
+        due.at(++position) = e;
+        return true;
+    });
     due.due_count = static_cast<std::int16_t>(position);
 }
 

@@ -1,6 +1,7 @@
 #include "core/real6.h"
 
 #include <cmath>
+#include <limits>
 
 namespace mb {
 
@@ -19,6 +20,7 @@ Real6Bytes encode_real6(double value) {
     if (value == 0.0 || std::isnan(value)) return b;
     bool negative = value < 0;
     double mag = std::fabs(value);
+    if (std::isinf(mag)) mag = std::numeric_limits<double>::max();  // clamped below
     int exp2 = 0;
     double m = std::frexp(mag, &exp2);  // mag = m * 2^exp2, m in [0.5, 1)
     // Value = 2^(e-129) * (1 + f/2^39): with m*2 in [1,2), e - 129 = exp2 - 1.

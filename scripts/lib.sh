@@ -18,13 +18,29 @@ mb_have_package() {
     fi
 }
 
+# The major version of clang++, or Debian 12's (14) before it is installed.
+mb_clang_major() {
+    local version
+    version="$(clang++ -dumpversion 2>/dev/null)" || version=14
+    printf '%s\n' "${version%%.*}"
+}
+
 # Installs with apt-get whatever of the build and test tools is missing;
-# does nothing (and needs no network) when all are there.
+# does nothing (and needs no network) when all are there. With `clang`, also
+# clang++ and its libFuzzer and sanitizer runtimes (which the clang package
+# only recommends). Usage: mb_ensure_tools [clang]
 mb_ensure_tools() {
     local missing=()
     command -v cmake >/dev/null 2>&1 || missing+=(cmake)
     command -v ninja >/dev/null 2>&1 || missing+=(ninja-build)
     command -v g++ >/dev/null 2>&1 || missing+=(g++)
+    if [[ "${1:-}" == clang ]]; then
+        command -v clang++ >/dev/null 2>&1 || missing+=(clang)
+        local clang_major
+        clang_major="$(mb_clang_major)"
+        mb_have_package "libclang-rt-$clang_major-dev" "/usr/lib/llvm-$clang_major/lib/clang" ||
+            missing+=("libclang-rt-$clang_major-dev")
+    fi
     command -v tmux >/dev/null 2>&1 || missing+=(tmux)
     command -v python3 >/dev/null 2>&1 || missing+=(python3)  # end-to-end test fixtures
     mb_have_package libncurses-dev /usr/include/ncursesw/curses.h || missing+=(libncurses-dev)
@@ -34,6 +50,8 @@ mb_ensure_tools() {
     mb_have_package libical-dev /usr/include/libical/ical.h || missing+=(libical-dev)  # iCalendar in and out
     mb_have_package python3-icalendar /usr/lib/python3/dist-packages/icalendar || missing+=(python3-icalendar)  # reads the export back in tests
     command -v calcurse >/dev/null 2>&1 || missing+=(calcurse)  # a real client's iCalendar in tests, and the bench's yardstick
+    command -v radicale >/dev/null 2>&1 || missing+=(radicale)  # the CalDAV server of the sync tests
+    command -v vdirsyncer >/dev/null 2>&1 || missing+=(vdirsyncer)  # carries the sync folder to it
     ((${#missing[@]} == 0)) && return 0
 
     mb_say "Installing missing packages: ${missing[*]}"
@@ -56,4 +74,21 @@ mb_build() {
     [[ -f "$dir/CMakeCache.txt" ]] || generator=(-G Ninja)
     cmake -S "$MB_ROOT" -B "$dir" "${generator[@]}" "$@"
     cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# Configures like mb_build and builds only the given targets.
+# Usage: mb_build_targets BUILD_DIR TARGET... -- [cmake -D options...]
+mb_build_targets() {
+    local dir="$1"
+    shift
+    local targets=()
+    while (($# > 0)) && [[ "$1" != -- ]]; do
+        targets+=("$1")
+        shift
+    done
+    (($# > 0)) && shift
+    local generator=()
+    [[ -f "$dir/CMakeCache.txt" ]] || generator=(-G Ninja)
+    cmake -S "$MB_ROOT" -B "$dir" "${generator[@]}" "$@"
+    cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]}"
 }

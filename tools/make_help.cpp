@@ -223,6 +223,9 @@ std::set<int> reachable_pages(const std::vector<Page>& pages) {
     std::set<State> seen;
     std::set<int> shown;
     std::vector<State> todo;
+    auto visit = [&](const State& s) {
+        if (seen.insert(s).second) todo.push_back(s);
+    };
     auto show = [&](int n, int first, int last_in_range, const std::string& how) {
         if (n < 0 || n > last) fail("help pages", "page " + std::to_string(n) + " can be reached (" + how +
                                                     ") but does not exist");
@@ -232,8 +235,7 @@ std::set<int> reachable_pages(const std::vector<Page>& pages) {
             last_in_range = p.range_last;
         }
         shown.insert(n);
-        State s{n, first, last_in_range, n};
-        if (seen.insert(s).second) todo.push_back(s);
+        visit({n, first, last_in_range, n});
     };
     for (int entry : kEntryPages) show(entry, 0, 0, "entry page");
     while (!todo.empty()) {
@@ -244,13 +246,10 @@ std::set<int> reachable_pages(const std::vector<Page>& pages) {
             if (from.jumps[d].flag > 0)
                 show(from.jumps[d].page, first, last_in_range,
                      "digit " + std::to_string(d + 1) + " on page " + std::to_string(active));
-        auto clamp = [&](int n) {
-            State s{n, first, last_in_range, active};
-            if (seen.insert(s).second) todo.push_back(s);
-        };
-        if (cur - 1 < first) clamp(first);
+        // PgUp/PgDn at the end of the range stays on the range's end page.
+        if (cur - 1 < first) visit({first, first, last_in_range, active});
         else show(cur - 1, first, last_in_range, "PgUp from page " + std::to_string(cur));
-        if (cur + 1 > last_in_range) clamp(last_in_range);
+        if (cur + 1 > last_in_range) visit({last_in_range, first, last_in_range, active});
         else show(cur + 1, first, last_in_range, "PgDn from page " + std::to_string(cur));
     }
     return shown;

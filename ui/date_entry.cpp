@@ -75,17 +75,22 @@ std::optional<int> number_or(const std::string& part, int fallback) {
     return parse_number(part);
 }
 
+// A day of the calendar, whatever the system calendar's range.
+bool is_real_day(int month, int day, int year) {
+    return month >= 1 && month <= 12 && day >= 1 && date_of(day_number_of(month, day, year)) == Date{month, day, year};
+}
+
 DateEntry refused(DateEntryOutcome why) {
     DateEntry e;
     e.outcome = why;
     return e;
 }
 
+// The form was checked, not the date found: a weekday form of December
+// 2099 may find a day of 2100, which is harmless in a message.
 DateEntry resolved(DayNumber day_number, std::uint8_t ordinal, std::uint8_t weekday) {
     DateEntry e;
     e.date = date_of(day_number);
-    // The system calendar's range holds for every date stored.
-    if (!is_valid_date(e.date.month, e.date.day, e.date.year)) return refused(DateEntryOutcome::kWrongFormat);
     e.outcome = DateEntryOutcome::kDate;
     e.day_number = day_number;
     e.ordinal = ordinal;
@@ -188,8 +193,9 @@ DateEntry resolve_weekday(const SplitEntry& s, std::uint8_t weekday, const Date&
             return refused(DateEntryOutcome::kWrongFormat);
         }
         // Without n the search starts from today's day in that month, which
-        // must be a real date there (Feb 29 of a year that has none is not).
-        if (!nth && !is_valid_date(month, start_day(), year)) return refused(DateEntryOutcome::kWrongFormat);
+        // must be a real day there (Feb 29 of a year that has none is not),
+        // also in 2100.
+        if (!nth && !is_real_day(month, start_day(), year)) return refused(DateEntryOutcome::kWrongFormat);
         found = first_weekday_from(day_number_of(month, start_day(), year), weekday);
     }
     return resolved(found, static_cast<std::uint8_t>(n), weekday);

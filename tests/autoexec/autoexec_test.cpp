@@ -1,10 +1,12 @@
 // mbpath on real files under a temporary drive root: the edits, the backup,
-// the console lines, attributes, case-blind names, failures, and the built
-// program itself.
+// the console lines, attributes, case-blind names, failures, hostile drive
+// roots, and the built program itself (runs at once, its command line).
 #include "autoexec/autoexec.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -12,14 +14,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "autoexec/stream_console.h"
+#include "core/version.h"
 
 namespace mbpath {
 namespace {
@@ -176,7 +184,7 @@ const Case kCases[] = {
      edited_without_path({"ECHO OFF", "mbell"}, {"path C:\\MBELL", "ECHO OFF", "mbell"})},
     {"NoFile",
      std::nullopt,
-     dos_lines({"an old backup"}),
+     std::nullopt,
      kDir,
      dos_lines({"path C:\\MBELL", "prompt $p$g", "time", "date", "mbell"}),
      std::nullopt,
@@ -472,29 +480,321 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(param.param.name);
     });
 
-TEST(Failures, MidwayFailureLeavesTheOldFileInTheBackup) {
-    TempDir root;
-    write_file(root / kStartupFile, dos_lines({"ECHO OFF"}));
-    fs::create_directory(root / "TMPMBELL.FIL");  // cannot be created as a file, not even by root
-    RecordingConsole console;
-    std::ostringstream errors;
-    EXPECT_EQ(run_mbpath({root.path(), kDir}, console, errors), dos_error::kAccessDenied);
-    EXPECT_EQ(errors.str(), "Runtime error 5 at create TMPMBELL.FIL\n");
-    EXPECT_EQ(read_file(root / kBackupFile), dos_lines({"ECHO OFF"}));
-    EXPECT_EQ(read_file(root / kStartupFile),
-              dos_lines({"ECHO OFF", "mbell"}));  // without its path line
-    EXPECT_EQ(console.lines.back(), "");
+// The drive root as an attacker, or an interrupted run, may leave it. Each
+// case runs mbpath's whole run in a child process, through the program's
+// own console, as the test's user (root in CI) or as an ordinary user, and
+// kills it after 10 seconds, so that a run that blocks fails instead of
+// stopping the tests. A refusal is run twice, and nothing under the drive
+// root or outside it may change, byte, permission or link count.
+
+enum class Who { kTestUser, kOrdinaryUser };
+
+// What a test compares of one name under a directory.
+struct Entry {
+    char kind;  // f file, d directory, p named pipe, l symbolic link
+    unsigned mode;
+    nlink_t links;
+    std::string bytes;  // of a file; the target of a link
+    std::optional<std::string> dos_attribute;
+    bool operator==(const Entry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Entry& e) {
+    return out << e.kind << " mode " << std::oct << e.mode << std::dec << ", " << e.links
+               << " links, " << e.bytes.size() << " bytes";
 }
 
-TEST(Failures, BackupThatCannotBeDeletedStopsBeforeAnyChange) {
+using Snapshot = std::map<std::string, Entry>;
+
+void add_to_snapshot(Snapshot& all, const fs::path& dir, const std::string& prefix) {
+    for (const auto& item : fs::directory_iterator(dir)) {
+        const std::string name = prefix + item.path().filename().string();
+        struct stat st {};
+        ASSERT_EQ(::lstat(item.path().c_str(), &st), 0) << name;
+        Entry e{'?', st.st_mode & 07777u, st.st_nlink, "", dos_attribute_of(item.path())};
+        if (S_ISREG(st.st_mode)) {
+            e.kind = 'f';
+            e.bytes = read_file(item.path());
+        } else if (S_ISDIR(st.st_mode)) {
+            e.kind = 'd';
+            add_to_snapshot(all, item.path(), name + "/");
+        } else if (S_ISFIFO(st.st_mode)) {
+            e.kind = 'p';  // never opened: that would block
+        } else if (S_ISLNK(st.st_mode)) {
+            e.kind = 'l';
+            e.bytes = fs::read_symlink(item.path()).string();
+        }
+        all[name] = e;
+    }
+}
+
+Snapshot snapshot(const fs::path& dir) {
+    Snapshot all;
+    add_to_snapshot(all, dir, "");
+    return all;
+}
+
+constexpr uid_t kNobody = 65534;
+
+// Gives the drive root and all in it to the ordinary user.
+void give_to_nobody(const fs::path& root) {
+    ASSERT_EQ(::lchown(root.c_str(), kNobody, kNobody), 0);
+    for (const auto& item : fs::recursive_directory_iterator(root))
+        ASSERT_EQ(::lchown(item.path().c_str(), kNobody, kNobody), 0) << item.path();
+}
+
+struct ChildRun {
+    int exit_code;
+    std::string out;  // the console as the terminal gets it
+    std::string err;
+};
+
+constexpr rlim_t kNoLimit = RLIM_INFINITY;
+
+// nullopt where the ordinary user cannot reach the drive root.
+std::optional<ChildRun> run_in_child(const fs::path& root, Who who, rlim_t file_size_limit) {
+    TempDir capture;
+    const fs::path out_path = capture / "out";
+    const fs::path err_path = capture / "err";
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0) ::_exit(255);
+        if (who == Who::kOrdinaryUser && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(255);
+        if (::access(root.c_str(), R_OK | W_OK | X_OK) != 0) ::_exit(255);
+        if (file_size_limit != kNoLimit) {
+            std::signal(SIGXFSZ, SIG_IGN);  // a write beyond it fails instead
+            const rlimit limit{file_size_limit, file_size_limit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(255);
+        }
+        ::alarm(10);
+        std::FILE* console_file = ::fdopen(out, "w");
+        StreamConsole console(console_file, false, true);
+        std::ostringstream errors;
+        const int code = run_mbpath({root, kDir}, console, errors);
+        std::fflush(console_file);
+        const std::string text = errors.str();
+        if (::write(err, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            ::_exit(254);
+        ::_exit(code);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return std::nullopt;
+    if (WIFSIGNALED(status)) {
+        ADD_FAILURE() << "mbpath was killed by signal " << WTERMSIG(status)
+                      << (WTERMSIG(status) == SIGALRM ? " (it hung)" : "");
+        return ChildRun{-1, read_file(out_path), read_file(err_path)};
+    }
+    if (WEXITSTATUS(status) == 255) return std::nullopt;
+    return ChildRun{WEXITSTATUS(status), read_file(out_path), read_file(err_path)};
+}
+
+using Maker = void (*)(const fs::path& root, const fs::path& outside);
+using Checker = void (*)(const fs::path& root, const fs::path& outside, const ChildRun& run);
+
+struct Fault {
+    const char* name;
+    Maker make;
+    std::vector<Who> users;
+    int exit_code;
+    std::string error;        // part of the error line; empty: no error line
+    Checker check = nullptr;  // none: a refusal that changes nothing
+    rlim_t file_size_limit = kNoLimit;
+};
+
+const std::vector<Who> kBoth = {Who::kTestUser, Who::kOrdinaryUser};
+
+void make_fifo(const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0) << p; }
+void make_link(const fs::path& target, const fs::path& p) {
+    ASSERT_EQ(::link(target.c_str(), p.c_str()), 0) << p;
+}
+void startup_file(const fs::path& root) { write_file(root / kStartupFile, "ECHO\r\n"); }
+
+const std::string kHostile = "ECHO \x1b]0;PWNED\x07 \x1b[2J";
+// Longer than the file-size limit of the case that fills the disk.
+std::string long_file() {
+    std::string text = "PATH C:\\DOS\r\n";
+    for (int i = 0; i < 1000; ++i) text += "REM line " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+const Fault kFaults[] = {
+    {"NamedPipeAsTemporaryFile",
+     [](const fs::path& root, const fs::path&) {
+         make_fifo(root / "tmpmbell.fil");
+         startup_file(root);
+     },
+     kBoth, kRefusalExit, "tmpmbell.fil is not a plain file"},
+    {"NamedPipeAsStartupFile",
+     [](const fs::path& root, const fs::path&) { make_fifo(root / "AUTOEXEC.BAT"); }, kBoth,
+     kRefusalExit, "AUTOEXEC.BAT is not a plain file"},
+    {"NamedPipeAsBackup",
+     [](const fs::path& root, const fs::path&) {
+         make_fifo(root / "autoexec.kab");
+         startup_file(root);
+     },
+     kBoth, kRefusalExit, "autoexec.kab is not a plain file"},
+    {"DirectoryAsTemporaryFile",
+     [](const fs::path& root, const fs::path&) {
+         fs::create_directory(root / "TMPMBELL.FIL");
+         startup_file(root);
+     },
+     kBoth, kRefusalExit, "TMPMBELL.FIL is not a plain file"},
+    {"DirectoryAsBackup",
+     [](const fs::path& root, const fs::path&) {
+         fs::create_directories(root / "AUTOEXEC.KAB" / "inside");
+         startup_file(root);
+     },
+     kBoth, kRefusalExit, "AUTOEXEC.KAB is not a plain file"},
+    {"HardLinkAsTemporaryFile",
+     [](const fs::path& root, const fs::path& outside) {
+         write_file(outside / "t.txt", "someone else's file");
+         make_link(outside / "t.txt", root / "tmpmbell.fil");
+         startup_file(root);
+     },
+     kBoth, kRefusalExit, "tmpmbell.fil is one file under 2 names (hard links)"},
+    {"HardLinkedReadOnlyStartupFile",
+     [](const fs::path& root, const fs::path& outside) {
+         write_file(outside / "boot.bat", "PATH C:\\DOS\r\n");
+         ASSERT_EQ(::chmod((outside / "boot.bat").c_str(), 0444), 0);
+         make_link(outside / "boot.bat", root / "AUTOEXEC.BAT");
+     },
+     kBoth, kRefusalExit, "AUTOEXEC.BAT is one file under 2 names (hard links)"},
+    {"HardLinkAsBackup",
+     [](const fs::path& root, const fs::path& outside) {
+         write_file(outside / "old.txt", "kept elsewhere");
+         make_link(outside / "old.txt", root / "Autoexec.kab");
+         startup_file(root);
+     },
+     kBoth, kRefusalExit, "Autoexec.kab is one file under 2 names (hard links)"},
+    {"SymbolicLinkAsTemporaryFile",
+     [](const fs::path& root, const fs::path& outside) {
+         write_file(outside / "t.txt", "someone else's file");
+         fs::create_symlink(outside / "t.txt", root / "tmpmbell.fil");
+         startup_file(root);
+     },
+     kBoth, kRefusalExit, "tmpmbell.fil is a symbolic link"},
+    // Read before it is renamed: the open fails, and the next run finds
+    // the file where it was.
+    {"UnreadableStartupFile",
+     [](const fs::path& root, const fs::path&) {
+         write_file(root / kStartupFile, "PATH A\r\n");
+         ASSERT_EQ(::chmod((root / kStartupFile).c_str(), 0), 0);
+     },
+     {Who::kOrdinaryUser}, dos_error::kAccessDenied, "Runtime error 5 at open AUTOEXEC.BAT"},
+    {"BackupWithoutStartupFile",
+     [](const fs::path& root, const fs::path&) { write_file(root / kBackupFile, "PATH A\r\n"); },
+     kBoth, kRefusalExit, "the backup may be the only copy"},
+    // The disk fills while the new file is written: the old one is still
+    // AUTOEXEC.BAT, and no temporary file is left.
+    {"WriteFailsMidway",
+     [](const fs::path& root, const fs::path&) { write_file(root / kStartupFile, long_file()); },
+     kBoth, dos_error::kWriteError, "Runtime error 101 at write tmpmbell.fil", nullptr, 4096},
+    {"ControlCharactersShownVisibly",
+     [](const fs::path& root, const fs::path&) {
+         write_file(root / kStartupFile, dos_lines({kHostile, "PATH C:\\DOS"}));
+     },
+     kBoth, 0, "",
+     [](const fs::path& root, const fs::path&, const ChildRun& run) {
+         EXPECT_EQ(run.out, "Modifying Autoexec.bat file...\n\nECHO ^[]0;PWNED^G ^[[2J\n"
+                            "PATH C:\\DOS;C:\\MBELL\nmbell\n\nAll done.\n");
+         EXPECT_EQ(read_file(root / kStartupFile),
+                   dos_lines({kHostile, "PATH C:\\DOS;C:\\MBELL", "mbell"}));
+         EXPECT_EQ(read_file(root / kBackupFile), dos_lines({kHostile, "PATH C:\\DOS"}));
+     }},
+    {"StaleTemporaryFileIsReplaced",
+     [](const fs::path& root, const fs::path&) {
+         write_file(root / "tmpmbell.fil", "left over by a run that was killed");
+         write_file(root / kStartupFile, dos_lines({"ECHO OFF"}));
+     },
+     kBoth, 0, "",
+     [](const fs::path& root, const fs::path&, const ChildRun&) {
+         EXPECT_EQ(names_in(root), (std::vector<std::string>{kStartupFile, kBackupFile}));
+         EXPECT_EQ(read_file(root / kStartupFile),
+                   dos_lines({"path C:\\MBELL", "ECHO OFF", "mbell"}));
+         EXPECT_EQ(mode_of(root / kStartupFile), mode_of(root / kBackupFile));
+     }},
+};
+
+struct FaultRun {
+    const Fault* fault;
+    Who who;
+};
+
+void PrintTo(const FaultRun& run, std::ostream* out) {
+    *out << run.fault->name
+         << (run.who == Who::kTestUser ? " as the test's user" : " as an ordinary user");
+}
+
+std::vector<FaultRun> fault_runs() {
+    std::vector<FaultRun> runs;
+    for (const Fault& fault : kFaults)
+        for (Who who : fault.users) runs.push_back({&fault, who});
+    return runs;
+}
+
+class Faults : public ::testing::TestWithParam<FaultRun> {};
+
+TEST_P(Faults, AreMendedOrRefusedBeforeAnythingChanges) {
+    const Fault& fault = *GetParam().fault;
+    const Who who = GetParam().who;
     TempDir root;
-    write_file(root / kStartupFile, dos_lines({"PATH C:\\DOS"}));
-    fs::create_directories(root / "AUTOEXEC.KAB" / "inside");
-    RecordingConsole console;
-    std::ostringstream errors;
-    EXPECT_EQ(run_mbpath({root.path(), kDir}, console, errors), dos_error::kAccessDenied);
-    EXPECT_EQ(errors.str(), "Runtime error 5 at delete AUTOEXEC.KAB\n");
-    EXPECT_EQ(read_file(root / kStartupFile), dos_lines({"PATH C:\\DOS"}));
+    TempDir outside;
+    fault.make(root.path(), outside.path());
+    if (who == Who::kOrdinaryUser && ::geteuid() == 0) give_to_nobody(root.path());
+    const Snapshot before_root = snapshot(root.path());
+    const Snapshot before_outside = snapshot(outside.path());
+
+    for (int run = 1; run <= (fault.check ? 1 : 2); ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const std::optional<ChildRun> result =
+            run_in_child(root.path(), who, fault.file_size_limit);
+        if (!result) GTEST_SKIP() << "the temporary directory is out of an ordinary user's reach";
+        EXPECT_EQ(result->exit_code, fault.exit_code) << result->err;
+        if (fault.error.empty())
+            EXPECT_EQ(result->err, "");
+        else
+            EXPECT_NE(result->err.find(fault.error), std::string::npos) << result->err;
+        if (fault.check) {
+            fault.check(root.path(), outside.path(), *result);
+        } else {
+            if (fault.exit_code == kRefusalExit) {
+                EXPECT_NE(result->err.find("Nothing was changed."), std::string::npos);
+            }
+            EXPECT_EQ(snapshot(root.path()), before_root);
+        }
+        EXPECT_EQ(snapshot(outside.path()), before_outside);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Faults, ::testing::ValuesIn(fault_runs()),
+                         [](const ::testing::TestParamInfo<FaultRun>& param) {
+                             return std::string(param.param.fault->name) +
+                                    (param.param.who == Who::kTestUser ? "AsTestUser"
+                                                                       : "AsOrdinaryUser");
+                         });
+
+TEST(Console, ShowsControlCharactersVisiblyAndLettersAsTheyAre) {
+    const struct {
+        std::string text;
+        bool utf8;
+        std::string shown;
+    } cases[] = {
+        {"PATH C:\\DOS", true, "PATH C:\\DOS"},
+        {"\x1b[2J\x07\x7f\x01", true, "^[[2J^G^?^A"},
+        {"\x1b]0;x\x07", false, "^[]0;x^G"},
+        {"/home/jos\xc3\xa9", true, "/home/jos\xc3\xa9"},     // UTF-8 letters
+        {"\xc2\x9b" "2J", true, "M-BM-^[2J"},                   // C1 CSI as UTF-8
+        {"\x9b" "2J \x82", true, "M-^[2J M-^B"},                // bytes that are no UTF-8
+        {"\xe9t\xe9", false, "\xe9t\xe9"},                     // Latin-1 letters
+        {"\x9b" "2J", false, "M-^[2J"},                         // the 8-bit CSI
+        {"\xed\xa0\x80 \xc0\xaf", true, "M-mM- M-^@ M-@M-/"},  // a surrogate, an overlong /
+    };
+    for (const auto& c : cases) EXPECT_EQ(visible_text(c.text, c.utf8), c.shown) << c.text;
 }
 
 TEST(Failures, RenameRefusedLeavesTheFileWithItsAttributes) {
@@ -534,10 +834,11 @@ struct ProgramRun {
     std::string err;
 };
 
-ProgramRun run_program(const fs::path& cwd, const fs::path& drive_root) {
+ProgramRun run_program(const fs::path& cwd, const fs::path& drive_root,
+                       const std::string& args = "") {
     TempDir capture;
     const std::string command = "cd '" + cwd.string() + "' && MBELL_DRIVE_ROOT='" +
-                                drive_root.string() + "' '" + MBPATH_PROGRAM + "' >'" +
+                                drive_root.string() + "' '" + MBPATH_PROGRAM + "' " + args + " >'" +
                                 (capture / "out").string() + "' 2>'" + (capture / "err").string() +
                                 "'";
     const int status = std::system(command.c_str());
@@ -586,6 +887,116 @@ TEST(Program, RunTimeErrorIsItsExitCode) {
     EXPECT_EQ(run.exit_code, 3);
     EXPECT_EQ(run.err, "Runtime error 3 at change to the root directory\n");
     EXPECT_EQ(run.out, "Modifying Autoexec.bat file...\n");
+}
+
+// Runs of the built program started at the same moment on one drive root,
+// round after round: each waits for the one before, and every round ends in
+// a valid AUTOEXEC.BAT holding the user's lines once.
+TEST(Program, RunsAtOnceTakeTurns) {
+    constexpr int kRounds = 60;
+    constexpr int kRunsAtOnce = 4;
+    TempDir install;
+    const std::string dir = fs::canonical(install.path()).string();
+    struct Start {
+        std::optional<std::string> before;
+        std::string after;  // also the backup: the runs after the first change nothing
+    };
+    const Start starts[] = {
+        {dos_lines({"ECHO OFF", "PATH C:\\DOS", "REM the user's own"}),
+         dos_lines({"ECHO OFF", "PATH C:\\DOS;" + dir, "REM the user's own", "mbell"})},
+        {dos_lines({"ECHO OFF", "REM nothing else"}),
+         dos_lines({"path " + dir, "ECHO OFF", "REM nothing else", "mbell"})},
+        {std::nullopt, dos_lines({"path " + dir, "prompt $p$g", "time", "date", "mbell"})},
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Start& start = starts[round % 3];
+        TempDir root;
+        TempDir capture;
+        if (start.before) write_file(root / kStartupFile, *start.before);
+
+        int barrier[2];
+        ASSERT_EQ(::pipe(barrier), 0);
+        std::vector<pid_t> runs;
+        for (int i = 0; i < kRunsAtOnce; ++i) {
+            const std::string out = (capture / ("out" + std::to_string(i))).string();
+            const std::string err = (capture / ("err" + std::to_string(i))).string();
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::close(barrier[1]);
+                char c;
+                const bool opened = ::read(barrier[0], &c, 1) == 0;  // all start when it closes
+                if (!opened || ::chdir(install.path().c_str()) != 0 ||
+                    ::setenv("MBELL_DRIVE_ROOT", root.path().c_str(), 1) != 0 ||
+                    !std::freopen(out.c_str(), "w", stdout) ||
+                    !std::freopen(err.c_str(), "w", stderr))
+                    ::_exit(255);
+                ::alarm(30);
+                ::execl(MBPATH_PROGRAM, MBPATH_PROGRAM, static_cast<char*>(nullptr));
+                ::_exit(255);
+            }
+            ASSERT_GT(child, 0);
+            runs.push_back(child);
+        }
+        ::close(barrier[0]);
+        ::close(barrier[1]);
+        for (int i = 0; i < kRunsAtOnce; ++i) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(runs[i], &status, 0), runs[i]);
+            const std::string err = read_file(capture / ("err" + std::to_string(i)));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "run " << i << ": status " << status << ", " << err;
+            EXPECT_EQ(err, "") << "run " << i;
+            const std::string out = read_file(capture / ("out" + std::to_string(i)));
+            EXPECT_TRUE(out.ends_with("\nAll done.\n")) << "run " << i << ": " << out;
+        }
+        EXPECT_EQ(names_in(root.path()), (std::vector<std::string>{kStartupFile, kBackupFile}));
+        EXPECT_EQ(read_file(root / kStartupFile), start.after);
+        EXPECT_EQ(read_file(root / kBackupFile), start.after);
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
+// Options the GNU way; any other argument is refused before anything
+// changes. Without arguments mbpath runs as ever.
+TEST(Program, CommandLine) {
+    const std::string usage = "Usage: mbpath [--help | --version]\n";
+    const struct {
+        const char* name;
+        std::string args;
+        int exit_code;
+        std::string out;  // the start of standard output
+        std::string err;  // the start of standard error
+        bool edits;
+    } cases[] = {
+        {"no arguments", "", 0, "Modifying Autoexec.bat file...\n", "", true},
+        {"--help", "--help", 0, usage, "", false},
+        {"--version", "--version", 0, std::string("mbpath (Mindbell) ") + mb::kVersion + "\n", "",
+         false},
+        {"unknown option", "--force", 2, "", "mbpath: unknown option '--force'\n" + usage, false},
+        {"stray argument", "install", 2, "", "mbpath: unexpected argument 'install'\n" + usage,
+         false},
+        {"an option and more", "--help now", 2, "", "mbpath: unexpected argument 'now'\n" + usage,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        TempDir install;
+        const std::string before = dos_lines({"ECHO OFF", "PATH C:\\DOS"});
+        write_file(root / kStartupFile, before);
+        const ProgramRun run = run_program(install.path(), root.path(), c.args);
+        EXPECT_EQ(run.exit_code, c.exit_code);
+        EXPECT_TRUE(c.out.empty() ? run.out.empty() : run.out.starts_with(c.out)) << run.out;
+        EXPECT_TRUE(c.err.empty() ? run.err.empty() : run.err.starts_with(c.err)) << run.err;
+        EXPECT_EQ(names_in(install.path()), std::vector<std::string>{});
+        if (c.edits) {
+            EXPECT_EQ(read_file(root / kBackupFile), before);
+        } else {
+            EXPECT_EQ(names_in(root.path()), std::vector<std::string>{kStartupFile});
+            EXPECT_EQ(read_file(root / kStartupFile), before);
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 #include "core/real6.h"
@@ -38,6 +39,25 @@ TEST(Real6, EveryValueRoundTripsBitForBit) {
         EXPECT_EQ(encode_real6(decode_real6(b)), b);
     }
     for (double day = 0; day < 6e6; day += 997) EXPECT_EQ(decode_real6(encode_real6(day)), day);
+}
+
+TEST(Real6, OutOfRangeValuesClampOrVanish) {
+    const Real6Bytes largest{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
+    const Real6Bytes most_negative{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const Real6Bytes zero{};
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        Real6Bytes bytes;
+    } cases[] = {
+        {1e300, largest},
+        {inf, largest},
+        {-inf, most_negative},
+        {std::numeric_limits<double>::quiet_NaN(), zero},
+        {1e-300, zero},
+        {std::numeric_limits<double>::denorm_min(), zero},
+    };
+    for (const auto& c : cases) EXPECT_EQ(encode_real6(c.value), c.bytes) << c.value;
 }
 
 TEST(Records, MessageLayoutByteForByte) {

@@ -1,6 +1,8 @@
 // libFuzzer target: any typed text against any day of the system calendar.
 // What is accepted must be a real date, not before today, of the weekday
-// it names; nothing may crash, hang or read out of bounds.
+// it names, and a plain date within the system calendar (a weekday form of
+// 2099 may find a day of 2100); nothing may crash, hang or read out of
+// bounds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const mb::DateEntry e = mb::resolve_date_entry(typed, today);
     if (e.outcome == mb::DateEntryOutcome::kDate) {
-        if (!mb::is_valid_date(e.date.month, e.date.day, e.date.year)) std::abort();
+        if (!(mb::date_of(e.day_number) == e.date)) std::abort();
+        if (e.weekday == 255 && !mb::is_valid_date(e.date.month, e.date.day, e.date.year)) std::abort();
+        if (e.day_number >= mb::day_number_of(2, 1, 2101)) std::abort();
         if (e.day_number != mb::day_number_of(e.date.month, e.date.day, e.date.year)) std::abort();
         if (e.day_number < today_number) std::abort();
         if (e.weekday <= 6 && mb::weekday_of_day_number(e.day_number) != e.weekday) std::abort();

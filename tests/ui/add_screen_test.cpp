@@ -2,6 +2,7 @@
 // keys, the database and stat.inf read back from their files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -300,6 +301,41 @@ TEST(AddScreen, WeekdayForTodayIsStoredWithTodaysDayNumber) {
     EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\x03", 2));              // ordinal 255, Wednesday
     EXPECT_EQ(bytes.substr(2, 6), std::string("\x96\x00\x00\xE4\x7E\x15", 6));  // 12-15-1993
     EXPECT_EQ(bytes.substr(8, 5), std::string("\x05\x00\x00\x00\x77", 5));  // weekly, no reminders, 119 chars
+}
+
+// A weekday form is checked by its month, start day and year, not by the
+// date found: on the system calendar's last day it may find a day of 2100.
+TEST(AddScreen, WeekdayFormsOfTheLastDayFindDaysOf2100) {
+    const struct {
+        const char* typed;
+        Date date;
+        std::uint8_t ordinal, weekday;
+        const char* weekday_column;
+    } cases[] = {
+        {"TU", {1, 5, 2100}, 255, 2, "Tue00"},
+        {"W", {1, 6, 2100}, 255, 3, "Wed00"},
+        {"4 FR", {1, 22, 2100}, 4, 5, "Fri00"},
+        {"12/5 SU", {1, 3, 2100}, 5, 0, "Sun00"},
+        {"12/5 SU/2099", {1, 3, 2100}, 5, 0, "Sun00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        AddRun r(civil_date(2099, 12, 31));
+        ASSERT_EQ(r.go(std::string("MW") + c.typed + "\r0\rMeeting\r\x1b\x1b"), 0);
+        EXPECT_TRUE(r.all_keys_read());
+        EXPECT_EQ(r.box_wait(), r.waits.size()) << "no wrong-format box";
+        std::vector<MessageRecord> records = r.inst.read_messages();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].target, dn(c.date.month, c.date.day, c.date.year));
+        EXPECT_EQ(records[0].ordinal, c.ordinal);
+        EXPECT_EQ(records[0].weekday, c.weekday);
+        // The text editor shows the date found in the date column.
+        const auto editor = std::find_if(r.waits.begin(), r.waits.end(), [](const ScreenBuffer& b) {
+            return text_at(b, 21, 2, 27) == "Enter message to be stored.";
+        });
+        ASSERT_NE(editor, r.waits.end());
+        EXPECT_EQ(text_at(*editor, 24, 13, 5), c.weekday_column);
+    }
 }
 
 TEST(AddScreen, NewMessagesFillFreeSlotsFirst) {

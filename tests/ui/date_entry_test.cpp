@@ -24,6 +24,7 @@ struct DateCase {
 };
 
 constexpr Date kWed = {12, 15, 1993};  // a Wednesday
+constexpr Date kLastDay = {12, 31, 2099};  // the system calendar's last, a Thursday
 constexpr int kPlain = 255;
 constexpr int kAny = 255;  // weekday form without n
 
@@ -91,7 +92,6 @@ const std::vector<DateCase> kDateCases = {
     weekday("w", {12, 16, 1993}, {12, 22, 1993}, kAny, 3),
     weekday("TU", {12, 14, 1993}, {12, 14, 1993}, kAny, 2),
     weekday("12/W/93", kWed, kWed, kAny, 3),
-    box("12/W", {12, 31, 2099}),  // the next Wednesday is in 2100
     // A weekday with a month whose day has passed: that month next year,
     // from today's day of the month.
     weekday("1/W", kWed, {1, 19, 1994}, kAny, 3),
@@ -120,6 +120,17 @@ const std::vector<DateCase> kDateCases = {
     weekday("2 SUN", kWed, {1, 9, 1994}, 2, 0),
     again("1/W/79", kWed),
     box("0/W", kWed),
+    // A weekday form is checked by its month, start day and year, not by
+    // the date found, which may lie in 2100.
+    weekday("TU", kLastDay, {1, 5, 2100}, kAny, 2),
+    weekday("W", kLastDay, {1, 6, 2100}, kAny, 3),
+    weekday("12/W", kLastDay, {1, 6, 2100}, kAny, 3),
+    weekday("4 FR", kLastDay, {1, 22, 2100}, 4, 5),  // December's has passed
+    weekday("12/5 SU", kLastDay, {1, 3, 2100}, 5, 0),
+    weekday("12/5 SU/2099", kLastDay, {1, 3, 2100}, 5, 0),
+    weekday("1/W", kLastDay, {2, 3, 2100}, kAny, 3),  // from January 31, 2100
+    box("12/1 MO/2100", kLastDay),                    // the form's own year
+    box("2/W", {3, 29, 2099}),                        // February 29, 2100 does not exist
 };
 
 std::string describe(const Date& d) {
@@ -161,8 +172,14 @@ TEST(DateEntry, AnyTextGivesARealDateOrARefusal) {
         (void)t;
         if (e.outcome != Outcome::kDate) continue;
         SCOPED_TRACE("typed \"" + typed + "\" on " + describe(today));
-        ASSERT_TRUE(is_valid_date(e.date.month, e.date.day, e.date.year));
         ASSERT_EQ(e.day_number, day_number_of(e.date.month, e.date.day, e.date.year));
+        ASSERT_EQ(date_of(e.day_number), e.date) << "a real date";
+        // A plain date is within the system calendar; a weekday form of
+        // 2099 may find a day up to a year and a month later.
+        if (e.weekday == 255)
+            ASSERT_TRUE(is_valid_date(e.date.month, e.date.day, e.date.year));
+        else
+            ASSERT_LT(e.day_number, day_number_of(2, 1, 2101));
         ASSERT_GE(e.day_number, day_number_of(today.month, today.day, today.year));
         if (e.weekday == 255) {
             ASSERT_EQ(e.ordinal, 0);

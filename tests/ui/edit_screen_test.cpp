@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -633,6 +634,47 @@ TEST(EditScreen, HighlightMarksTheCommandRunning) {
     }
     EXPECT_TRUE(cells_are(s, 15, 65, " * ", attr::kLabel));
     EXPECT_TRUE(cells_are(s, 12, 65, "Esc", attr::kKey));
+}
+
+// The highlight is on the terminal before a command runs: before the first
+// tone of kill all's warning sound too, which reads no key for 1.25 s.
+TEST(EditScreen, EveryCommandShowsItsHighlightBeforeItRuns) {
+    const struct {
+        char command;
+        int row;
+        std::vector<KeyEvent> answer;  // what ends the command unchanged
+    } cases[] = {
+        {'S', 5, {key_enter(), key_char(' ')}},
+        {'E', 7, {key_esc()}},
+        {'D', 9, {key_char('N')}},
+        {'M', 11, {key_esc()}},
+        {'C', 13, {key_esc()}},
+        {'K', 16, {key_char('N')}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        EditRun r(civil_date(2026, 12, 20), {message(kind::kOneTime, dn(12, 20, 2026), "Dentist")});
+        struct Shown {
+            ScreenBuffer screen;
+            int keys_read;
+            std::size_t tones;
+        };
+        std::vector<Shown> shown;
+        HeadlessTerminal& t = r.session->terminal();
+        const RecordingSpeaker& speaker = r.session->hp.speaker;
+        t.on_present = [&](const ScreenBuffer& b) { shown.push_back({b, t.keys_read, speaker.events.size()}); };
+        std::vector<KeyEvent> keys{key_char(c.command)};
+        keys.insert(keys.end(), c.answer.begin(), c.answer.end());
+        ASSERT_EQ(r.go(keys), 0);
+        EXPECT_TRUE(r.all_keys_read());
+
+        // M, E and the command's key have been read.
+        const auto first = std::find_if(shown.begin(), shown.end(), [](const Shown& s) { return s.keys_read == 3; });
+        ASSERT_NE(first, shown.end());
+        EXPECT_TRUE(cells_are(first->screen, c.row, 35, " * ", attr::kMark));
+        EXPECT_TRUE(cells_are(first->screen, c.row, 40, "►", attr::kText));
+        EXPECT_EQ(first->tones, 0u) << "shown before any sound";
+    }
 }
 
 // ---- Larger databases ---------------------------------------------------------

@@ -1,0 +1,256 @@
+// A whole iCalendar text into components. The text is first cut into its
+// top-level components by their BEGIN and END lines alone (which also
+// finds a file that is cut short or not iCalendar at all); libical then
+// parses each component on its own, several threads at once, and the
+// events and to-dos are put back under their calendar.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "ical/ical_mapping.h"
+#include "ical/parallel.h"
+
+namespace mb::ical {
+namespace {
+
+struct Line {
+    std::string_view text;  // without its line end
+    std::size_t begin;      // offset of its first byte
+    std::size_t end;        // offset after its line end
+    long number;            // 1-based
+};
+
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : text_(text) {}
+    bool next(Line& line) {
+        if (pos_ >= text_.size()) return false;
+        std::size_t nl = text_.find('\n', pos_);
+        std::size_t stop = nl == std::string_view::npos ? text_.size() : nl + 1;
+        std::string_view t = text_.substr(pos_, stop - pos_);
+        while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.remove_suffix(1);
+        line = Line{t, pos_, stop, ++number_};
+        pos_ = stop;
+        return true;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    long number_ = 0;
+};
+
+bool iequals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+// "BEGIN:NAME" or "END:NAME" (a folded continuation line is neither).
+std::optional<std::string> marker(std::string_view line, std::string_view word) {
+    if (line.size() <= word.size() || !iequals(line.substr(0, word.size()), word)) return std::nullopt;
+    std::string name(line.substr(word.size()));
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+bool blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+std::string line_ref(long number) { return "line " + std::to_string(number); }
+
+// A top-level component of a calendar, as text.
+struct Block {
+    std::size_t calendar;  // index of its calendar in the file
+    std::string name;
+    std::size_t begin, end;
+    long line;
+};
+
+// The frame of one VCALENDAR: its own property lines and its VTIMEZONEs,
+// which libical parses as a calendar of its own.
+struct Frame {
+    std::string text;
+};
+
+struct Framing {
+    std::vector<Frame> frames;
+    std::vector<Block> items;
+    std::string error;
+};
+
+bool is_item(const std::string& name) { return name == "VEVENT" || name == "VTODO"; }
+
+Framing frame_text(std::string_view text) {
+    Framing f;
+    auto fail = [&](std::string why) {
+        f.error = std::move(why);
+        return std::move(f);
+    };
+    if (text.empty()) return fail("the file is empty");
+    if (text.find('\0') != std::string_view::npos) return fail("not an iCalendar file (it holds binary data)");
+    LineReader lines(text);
+    Line line;
+    std::vector<std::pair<std::string, long>> open;  // names and lines of the components begun
+    std::size_t block_begin = 0;
+    long block_line = 0;
+    bool seen_calendar = false;
+    while (lines.next(line)) {
+        std::string_view t = line.text;
+        if (line.number == 1 && t.substr(0, 3) == "\xEF\xBB\xBF") t.remove_prefix(3);
+        if (open.empty()) {
+            if (blank(t)) continue;
+            auto begin = marker(t, "BEGIN:");
+            if (begin && *begin == "VCALENDAR") {
+                open.emplace_back(*begin, line.number);
+                f.frames.push_back(Frame{std::string(t) + "\r\n"});
+                seen_calendar = true;
+                continue;
+            }
+            if (begin && is_item(*begin))
+                return fail("no VCALENDAR: a " + *begin + " stands outside any calendar (" + line_ref(line.number) + ")");
+            if (seen_calendar) return fail("text after the end of the calendar (" + line_ref(line.number) + ")");
+            return fail("not an iCalendar file (it does not begin with BEGIN:VCALENDAR)");
+        }
+        Frame& frame = f.frames.back();
+        if (auto begin = marker(t, "BEGIN:")) {
+            if (open.size() == 1) {
+                block_begin = line.begin;
+                block_line = line.number;
+            }
+            if (*begin == "VCALENDAR") return fail("a VCALENDAR inside another (" + line_ref(line.number) + ")");
+            open.emplace_back(*begin, line.number);
+        } else if (auto end = marker(t, "END:")) {
+            if (*end != open.back().first)
+                return fail("END:" + *end + " where END:" + open.back().first + " was due (" + line_ref(line.number) + ")");
+            open.pop_back();
+            if (open.size() == 1) {
+                Block b{f.frames.size() - 1, *end, block_begin, line.end, block_line};
+                if (is_item(b.name))
+                    f.items.push_back(b);
+                else if (b.name == "VTIMEZONE")
+                    frame.text.append(text.substr(b.begin, b.end - b.begin));
+            } else if (open.empty()) {
+                frame.text += "END:VCALENDAR\r\n";
+            }
+        } else if (open.size() == 1) {
+            frame.text.append(t);
+            frame.text += "\r\n";
+        }
+    }
+    if (!open.empty())
+        return fail("the file is cut short: it ends inside a " + open.back().first + " (begun on " +
+                    line_ref(open.back().second) + ")");
+    return f;
+}
+
+// The properties whose values the mapping reads: when libical cannot parse
+// one of them the file is broken, rather than the event quietly changed.
+constexpr std::string_view kReadProperties[] = {"DTSTART", "DTEND", "DUE", "RRULE", "EXDATE", "RDATE", "TRIGGER", "DURATION"};
+
+std::optional<std::string> fatal_error(icalcomponent* c) {
+    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY); p;
+         p = icalcomponent_get_next_property(c, ICAL_XLICERROR_PROPERTY)) {
+        std::string text = icalproperty_get_xlicerror(p) ? icalproperty_get_xlicerror(p) : "";
+        std::size_t removing = text.find(". Removing entire property");
+        icalparameter* type = icalproperty_get_first_parameter(p, ICAL_XLICERRORTYPE_PARAMETER);
+        bool component_error = type && icalparameter_get_xlicerrortype(type) == ICAL_XLICERRORTYPE_COMPONENTPARSEERROR;
+        bool read = std::any_of(std::begin(kReadProperties), std::end(kReadProperties), [&](std::string_view name) {
+            return text.find("in " + std::string(name) + " property") != std::string::npos;
+        });
+        if (component_error || read) {
+            if (removing != std::string::npos) text = text.substr(0, removing) + ":" + text.substr(text.find(':', removing) + 1);
+            return text;
+        }
+    }
+    for (icalcomponent* sub = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); sub;
+         sub = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
+        if (auto e = fatal_error(sub)) return e;
+    return std::nullopt;
+}
+
+std::string summary_for_error(icalcomponent* c) {
+    const char* s = icalcomponent_get_summary(c);
+    return s && *s ? std::string(" \"") + s + "\"" : std::string();
+}
+
+}  // namespace
+
+ParsedCalendar read_calendar(std::string_view text) {
+    ParsedCalendar parsed;
+    Framing framing = frame_text(text);
+    if (!framing.error.empty()) {
+        parsed.error = framing.error;
+        return parsed;
+    }
+    for (const Frame& frame : framing.frames) {
+        Component root(icalparser_parse_string(frame.text.c_str()));
+        if (!root || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT) {
+            parsed.error = "not an iCalendar file (its calendar cannot be read)";
+            return parsed;
+        }
+        icalproperty* version = icalcomponent_get_first_property(root.get(), ICAL_VERSION_PROPERTY);
+        const char* v = version ? icalproperty_get_version(version) : nullptr;
+        if (v && std::string_view(v).find("2.0") == std::string_view::npos) {
+            parsed.error = std::string("a calendar of version ") + v + ", not iCalendar 2.0";
+            return parsed;
+        }
+        parsed.calendars.push_back(std::move(root));
+    }
+    const std::size_t n = framing.items.size();
+    std::vector<Component> items(n);
+    std::vector<std::string> errors(n);
+    parallel_chunks(n, chunk_count(n), [&](std::size_t, std::size_t begin, std::size_t stop) {
+        std::string buffer;
+        for (std::size_t i = begin; i < stop; ++i) {
+            const Block& b = framing.items[i];
+            buffer.assign(text.substr(b.begin, b.end - b.begin));
+            items[i].reset(icalparser_parse_string(buffer.c_str()));
+            if (!items[i] || icalcomponent_kind_to_string(icalcomponent_isa(items[i].get())) != b.name) {
+                errors[i] = "a " + b.name + " that cannot be read";
+            } else if (auto e = fatal_error(items[i].get())) {
+                errors[i] = "a broken " + b.name + summary_for_error(items[i].get()) + ": " + *e;
+            }
+        }
+    });
+    for (std::size_t i = 0; i < n; ++i) {
+        if (errors[i].empty()) continue;
+        parsed.calendars.clear();
+        parsed.error = errors[i] + " (" + line_ref(framing.items[i].line) + ")";
+        return parsed;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        icalcomponent* item = items[i].release();
+        icalcomponent_add_component(parsed.calendars[framing.items[i].calendar].get(), item);
+        parsed.items.push_back(item);
+    }
+    return parsed;
+}
+
+ParsedCalendar read_calendar_file(const std::string& path) {
+    std::string text;
+    if (path == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            ParsedCalendar failed;
+            failed.error = "cannot be read";
+            return failed;
+        }
+        std::ostringstream all;
+        all << in.rdbuf();
+        if (in.bad()) {
+            ParsedCalendar failed;
+            failed.error = "cannot be read";
+            return failed;
+        }
+        text = std::move(all).str();
+    }
+    return read_calendar(text);
+}
+
+}  // namespace mb::ical

@@ -1,0 +1,525 @@
+// Component to message: the record the add screen would have made for an
+// event or a to-do, and a report line for each thing Mindbell cannot hold.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <set>
+
+#include "calendar/day_number.h"
+#include "calendar/reschedule.h"
+#include "ical/ical_mapping.h"
+#include "platform/cp437.h"
+
+namespace mb::ical {
+namespace {
+
+// What the add screen's fields can hold.
+constexpr int kMaxAdvance = 99;
+constexpr int kMaxPeriod = 999;
+constexpr std::size_t kTextWidth = 119;
+// A series is followed this many occurrences at most to find its end.
+constexpr int kMaxOccurrences = 200000;
+
+const DayNumber kFirstDay = day_number_of(1, 1, 1980);
+const DayNumber kLastDay = day_number_of(12, 31, 2099);
+
+std::string iso(DayNumber day) {
+    Date d = date_of(day);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+    return buf;
+}
+
+std::string ordinal_word(int n) {
+    static const char* const kWords[] = {"", "1st", "2nd", "3rd", "4th", "5th"};
+    return n >= 1 && n <= 5 ? kWords[n] : std::to_string(n) + "th";
+}
+
+// BYxxx lists end at ICAL_RECURRENCE_ARRAY_MAX unless full.
+template <std::size_t N>
+std::vector<short> by_list(const short (&values)[N]) {
+    std::vector<short> out;
+    for (short v : values) {
+        if (v == ICAL_RECURRENCE_ARRAY_MAX) break;
+        out.push_back(v);
+    }
+    return out;
+}
+
+// libical's weekdays run 1 = Sunday .. 7 = Saturday; ours 0 .. 6.
+int weekday_of_byday(short v) { return static_cast<int>(icalrecurrencetype_day_day_of_week(v)) - 1; }
+
+std::string rule_text(const icalrecurrencetype& rule) {
+    char* text = icalrecurrencetype_as_string_r(const_cast<icalrecurrencetype*>(&rule));
+    std::string s = text ? text : "";
+    std::free(text);
+    return s;
+}
+
+class Mapper {
+public:
+    Mapper(icalcomponent* item, DayNumber today) : item_(item), today_(today) {
+        const char* uid = icalcomponent_get_uid(item);
+        in_.uid = uid ? uid : "";
+        const char* summary = icalcomponent_get_summary(item);
+        in_.summary = summary ? summary : "";
+    }
+
+    Incoming run() {
+        icalproperty_status status = icalcomponent_get_status(item_);
+        if (status == ICAL_STATUS_CANCELLED) return skip("cancelled (STATUS:CANCELLED)");
+        if (icalcomponent_get_first_property(item_, ICAL_RECURRENCEID_PROPERTY))
+            return skip("a changed occurrence of a series (RECURRENCE-ID)");
+        bool ok = icalcomponent_isa(item_) == ICAL_VTODO_COMPONENT ? map_todo() : map_event();
+        if (!ok) return std::move(in_);
+        map_text();
+        in_.record = r_;
+        return std::move(in_);
+    }
+
+private:
+    void nearest(const std::string& why) {
+        in_.report.push_back(quoted() + ": " + why + "; imported as nearest");
+        in_.outcome = Outcome::nearest;
+    }
+    Incoming skip(const std::string& why) {
+        in_.report.assign(1, quoted() + ": " + why + "; skipped");
+        in_.outcome = Outcome::skipped;
+        in_.record.reset();
+        return std::move(in_);
+    }
+    bool skipped(const std::string& why) {
+        skip(why);
+        return false;
+    }
+    std::string quoted() const { return "\"" + in_.summary + "\""; }
+
+    // --- dates ---
+
+    icalcomponent* root() const {
+        icalcomponent* c = item_;
+        while (icalcomponent_get_parent(c)) c = icalcomponent_get_parent(c);
+        return c;
+    }
+
+    icaltimezone* zone_of(icalproperty* p, const icaltimetype& t) {
+        if (icaltime_is_utc(t)) return icaltimezone_get_utc_timezone();
+        icalparameter* param = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
+        if (!param) return nullptr;
+        const char* tzid = icalparameter_get_tzid(param);
+        if (!tzid) return nullptr;
+        if (icaltimezone* z = icalcomponent_get_timezone(root(), tzid)) return z;
+        if (icaltimezone* z = icaltimezone_get_builtin_timezone_from_tzid(tzid)) return z;
+        if (icaltimezone* z = icaltimezone_get_builtin_timezone(tzid)) return z;
+        if (!unknown_zone_noted_) {
+            nearest(std::string("time zone ") + tzid + " is unknown: its times are taken as local times");
+            unknown_zone_noted_ = true;
+        }
+        return nullptr;
+    }
+
+    // The local date and the seconds into it of a DATE or DATE-TIME value:
+    // a zoned time is moved into this machine's time zone (TZ), a floating
+    // time and a date are taken as written.
+    struct Moment {
+        DayNumber day;
+        long seconds;
+    };
+    Moment moment_of(icalproperty* p, icaltimetype t) {
+        if (t.is_date) return {day_number_of(t.month, t.day, t.year), 0};
+        if (icaltimezone* zone = zone_of(p, t)) {
+            std::time_t when = icaltime_as_timet_with_zone(t, zone);
+            std::tm local{};
+            if (localtime_r(&when, &local))
+                return {day_number_of(local.tm_mon + 1, local.tm_mday, local.tm_year + 1900),
+                        local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec};
+        }
+        return {day_number_of(t.month, t.day, t.year), t.hour * 3600L + t.minute * 60L + t.second};
+    }
+
+    // --- a to-do ---
+
+    bool map_todo() {
+        if (icalcomponent_get_status(item_) == ICAL_STATUS_COMPLETED ||
+            icalcomponent_get_first_property(item_, ICAL_COMPLETED_PROPERTY))
+            return skipped("a completed to-do");
+        r_.kind = kind::kNonDated;
+        r_.ordinal = 0;
+        r_.weekday = 255;
+        r_.target = 0;
+        icalproperty* due = icalcomponent_get_first_property(item_, ICAL_DUE_PROPERTY);
+        if (!due) due = icalcomponent_get_first_property(item_, ICAL_DTSTART_PROPERTY);
+        if (due) {
+            Moment m = moment_of(due, icalproperty_get_value(due) ? icalvalue_get_datetime(icalproperty_get_value(due))
+                                                                   : icaltime_null_time());
+            nearest("the to-do's date " + iso(m.day) + " is not held (a to-do is a non-dated message)");
+        }
+        if (icalcomponent_get_first_property(item_, ICAL_RRULE_PROPERTY)) nearest("a repeating to-do is not held: it is shown every day");
+        if (icalcomponent_get_first_component(item_, ICAL_VALARM_COMPONENT))
+            nearest("reminders of a to-do are not held: it is shown every day");
+        return true;
+    }
+
+    // --- an event ---
+
+    bool map_event() {
+        icalproperty* dtstart = icalcomponent_get_first_property(item_, ICAL_DTSTART_PROPERTY);
+        if (!dtstart) return skipped("no start date (DTSTART)");
+        start_ = moment_of(dtstart, icalproperty_get_dtstart(dtstart));
+        icalproperty* rrule = icalcomponent_get_first_property(item_, ICAL_RRULE_PROPERTY);
+        r_.ordinal = 0;
+        r_.weekday = 255;
+        if (!rrule) {
+            r_.kind = kind::kOneTime;
+            r_.target = start_.day;
+            if (icalcomponent_get_first_property(item_, ICAL_RDATE_PROPERTY))
+                nearest("its further dates (RDATE) are not held: only the first is");
+        } else {
+            icalrecurrencetype rule = icalproperty_get_rrule(rrule);
+            if (icalcomponent_get_next_property(item_, ICAL_RRULE_PROPERTY))
+                nearest("only the first of its repeat rules (RRULE) is held");
+            map_rule(rule);
+            if (in_.outcome == Outcome::skipped) return false;
+            if (rule.count > 0 || !icaltime_is_null_time(rule.until)) {
+                std::optional<DayNumber> next = next_listed_occurrence(rule, icalproperty_get_dtstart(dtstart));
+                if (!next) return skipped("a series that has ended (" + end_text(rule) + ")");
+                nearest("its end (" + end_text(rule) + ") is not held: it repeats on");
+            }
+            for (auto [prop, name] : {std::pair{ICAL_EXDATE_PROPERTY, "exceptions (EXDATE)"},
+                                      std::pair{ICAL_RDATE_PROPERTY, "further dates (RDATE)"},
+                                      std::pair{ICAL_EXRULE_PROPERTY, "exception rules (EXRULE)"}})
+                if (icalcomponent_get_first_property(item_, prop)) nearest(std::string("its ") + name + " are not held");
+        }
+        if (r_.kind == kind::kOneTime) {
+            if (r_.target < today_) return skipped("a one-time event on " + iso(r_.target) + ", before today");
+        } else if (r_.target < today_) {
+            r_.target = next_occurrence(r_, today_ - 1);
+        }
+        if (r_.target > kLastDay) return skipped("its date " + iso(r_.target) + " lies after 2099");
+        if (r_.target < kFirstDay) return skipped("its date " + iso(r_.target) + " lies before 1980");
+        map_alarms();
+        return true;
+    }
+
+    std::string end_text(const icalrecurrencetype& rule) const {
+        if (rule.count > 0) return "COUNT=" + std::to_string(rule.count);
+        return "UNTIL " + iso(day_number_of(rule.until.month, rule.until.day, rule.until.year));
+    }
+
+    // The first occurrence on or after today of a rule with an end, as
+    // libical counts them; empty when the series has ended.
+    std::optional<DayNumber> next_listed_occurrence(const icalrecurrencetype& rule, icaltimetype dtstart) {
+        icalrecur_iterator* it = icalrecur_iterator_new(rule, dtstart);
+        if (!it) return std::nullopt;
+        std::optional<DayNumber> found;
+        for (int i = 0; i < kMaxOccurrences; ++i) {
+            icaltimetype t = icalrecur_iterator_next(it);
+            if (icaltime_is_null_time(t)) break;
+            DayNumber d = day_number_of(t.month, t.day, t.year) + (start_.day - day_number_of(dtstart.month, dtstart.day, dtstart.year));
+            if (d >= today_) {
+                found = d;
+                break;
+            }
+        }
+        icalrecur_iterator_free(it);
+        return found;
+    }
+
+    // --- the repeat rule ---
+
+    void map_rule(const icalrecurrencetype& rule) {
+        const Date s = date_of(start_.day);
+        const int interval = std::max<int>(1, rule.interval);
+        const std::vector<short> by_day = by_list(rule.by_day);
+        const std::vector<short> by_month_day = by_list(rule.by_month_day);
+        const std::vector<short> by_month = by_list(rule.by_month);
+        for (auto [present, name] : {std::pair{!by_list(rule.by_year_day).empty(), "BYYEARDAY"},
+                                     std::pair{!by_list(rule.by_week_no).empty(), "BYWEEKNO"},
+                                     std::pair{!by_list(rule.by_set_pos).empty(), "BYSETPOS"}})
+            if (present) nearest(std::string("its rule's ") + name + " part is not held (" + rule_text(rule) + ")");
+        r_.target = start_.day;
+        switch (rule.freq) {
+            case ICAL_SECONDLY_RECURRENCE:
+            case ICAL_MINUTELY_RECURRENCE:
+            case ICAL_HOURLY_RECURRENCE: {
+                const long unit = rule.freq == ICAL_HOURLY_RECURRENCE ? 3600 : rule.freq == ICAL_MINUTELY_RECURRENCE ? 60 : 1;
+                set_period(std::max<long>(1, std::lround(static_cast<double>(interval) * static_cast<double>(unit) / 86400.0)));
+                nearest("it repeats within a day (" + rule_text(rule) + "): held as every " + std::to_string(r_.period()) +
+                        (r_.period() == 1 ? " day" : " days"));
+                break;
+            }
+            case ICAL_DAILY_RECURRENCE:
+                set_period(interval);
+                if (!by_day.empty() || !by_month_day.empty() || !by_month.empty())
+                    nearest("it repeats on some days only (" + rule_text(rule) + "): held as every " +
+                            std::to_string(r_.period()) + (r_.period() == 1 ? " day" : " days"));
+                break;
+            case ICAL_WEEKLY_RECURRENCE:
+                map_weekly(rule, interval, by_day);
+                if (!by_month_day.empty() || !by_month.empty())
+                    nearest("it repeats in some months only (" + rule_text(rule) + "): held as every week");
+                break;
+            case ICAL_MONTHLY_RECURRENCE:
+                if (interval > 1) nearest("every " + std::to_string(interval) + " months: held as every month");
+                if (!by_month.empty()) nearest("it repeats in some months only (" + rule_text(rule) + "): held as every month");
+                map_monthly(rule, by_day, by_month_day, s);
+                break;
+            case ICAL_YEARLY_RECURRENCE:
+                if (interval > 1) nearest("every " + std::to_string(interval) + " years: held as every year");
+                map_yearly(rule, by_day, by_month_day, by_month, s);
+                break;
+            default:
+                skip("its repeat rule cannot be read (" + rule_text(rule) + ")");
+                break;
+        }
+    }
+
+    void set_period(long days) {
+        r_.kind = kind::kPeriod;
+        if (days > kMaxPeriod) {
+            nearest("every " + std::to_string(days) + " days: held as every " + std::to_string(kMaxPeriod) + " days");
+            days = kMaxPeriod;
+        }
+        r_.set_period(static_cast<std::uint16_t>(days));
+    }
+
+    void map_weekly(const icalrecurrencetype& rule, int interval, const std::vector<short>& by_day) {
+        if (interval > 1) {
+            set_period(7L * interval);
+            nearest("every " + std::to_string(interval) + " weeks: held as every " + std::to_string(r_.period()) + " days");
+        } else {
+            r_.kind = kind::kWeekly;
+        }
+        if (by_day.empty()) return;
+        // The first listed weekday on or after the start.
+        DayNumber first = 0;
+        for (short v : by_day) {
+            DayNumber d = first_weekday_from(start_.day, weekday_of_byday(v));
+            if (first == 0 || d < first) first = d;
+        }
+        r_.target = first;
+        if (by_day.size() > 1)
+            nearest("it repeats on several days of the week (" + rule_text(rule) + "): held on " +
+                    weekday_name(weekday_of_day_number(first)) + " only");
+    }
+
+    // The n-th weekday from its byday value: positions counted from the
+    // month's end are held as the nearest one counted from its start.
+    int nth_of(short v, const icalrecurrencetype& rule) {
+        int n = icalrecurrencetype_day_position(v);
+        if (n >= 1 && n <= 5) return n;
+        int held = n < 0 ? std::max(1, 5 + n) : 1;
+        nearest("the " + std::string(n == -1 ? "last" : std::to_string(-n) + " from last") + " " +
+                weekday_name(weekday_of_byday(v)) + " of a month (" + rule_text(rule) + "): held as the " +
+                ordinal_word(held) + " " + weekday_name(weekday_of_byday(v)));
+        return held;
+    }
+
+    // The n-th weekday of the month of `from`, or of a later month when it
+    // lies before `from`; Mindbell's own reckoning (a 5th that a month lacks
+    // is the first of the next).
+    static DayNumber nth_weekday_on_or_after(int n, int weekday, DayNumber from, int month_step) {
+        Date d = date_of(from);
+        for (int i = 0; i < 13; ++i) {
+            DayNumber t = first_weekday_from(day_number_of(d.month + i * month_step, 7 * (n - 1) + 1, d.year), weekday);
+            if (t >= from) return t;
+        }
+        return from;
+    }
+
+    // The first day `day` of a month from `from` on, in a month that has it.
+    static DayNumber plain_day_on_or_after(int day, DayNumber from, int month_step) {
+        Date d = date_of(from);
+        for (int i = 0; i < 12 * 8 + 1; ++i) {
+            Date m = date_of(day_number_of(d.month + i * month_step, 1, d.year));
+            if (day > days_in_month(m.month, m.year)) continue;
+            DayNumber t = day_number_of(m.month, day, m.year);
+            if (t >= from) return t;
+        }
+        return from;
+    }
+
+    // The start stays the first occurrence (as RFC 5545 counts it) unless
+    // the rule moved it into another month.
+    void hold_nth(int n, int weekday, int month_step, bool keep_start) {
+        r_.ordinal = static_cast<std::uint8_t>(n);
+        r_.weekday = static_cast<std::uint8_t>(weekday);
+        if (!keep_start) r_.target = nth_weekday_on_or_after(n, weekday, r_.target, month_step);
+        if (n == 5)
+            nearest("on the 5th " + weekday_name(weekday) + ": where a month has none, Mindbell takes the first " +
+                    weekday_name(weekday) + " of the next month");
+    }
+
+    void hold_plain(int day, int month_step, bool yearly) {
+        r_.target = plain_day_on_or_after(day, r_.target, month_step);
+        Date t = date_of(r_.target);
+        if (!yearly && day >= 29)
+            nearest("on day " + std::to_string(day) + " of the month: where a month is shorter, Mindbell moves it on into " +
+                    "the next month and keeps to that day");
+        if (yearly && t.month == 2 && t.day == 29)
+            nearest("on February 29: in other years Mindbell moves it to March 1 and keeps to March 1");
+    }
+
+    int month_day_of(const std::vector<short>& by_month_day, const icalrecurrencetype& rule, int fallback) {
+        if (by_month_day.empty()) return fallback;
+        int d = by_month_day.front();
+        if (by_month_day.size() > 1)
+            nearest("it repeats on several days of the month (" + rule_text(rule) + "): held on the first listed");
+        if (d < 0) {
+            int held = std::max(1, 29 + d);
+            nearest("day " + std::to_string(-d) + " from a month's end (" + rule_text(rule) + "): held as day " +
+                    std::to_string(held));
+            d = held;
+        }
+        return d;
+    }
+
+    void map_monthly(const icalrecurrencetype& rule, const std::vector<short>& by_day, const std::vector<short>& by_month_day,
+                     const Date& s) {
+        r_.kind = kind::kMonthly;
+        if (!by_day.empty() && by_month_day.empty()) {
+            if (by_day.size() > 1)
+                nearest("it repeats on several days of the month (" + rule_text(rule) + "): held on the first listed");
+            short v = by_day.front();
+            if (icalrecurrencetype_day_position(v) == 0) {
+                r_.kind = kind::kWeekly;
+                r_.target = first_weekday_from(r_.target, weekday_of_byday(v));
+                nearest("every " + weekday_name(weekday_of_byday(v)) + " of the month (" + rule_text(rule) + "): held as weekly");
+                return;
+            }
+            hold_nth(nth_of(v, rule), weekday_of_byday(v), 1, true);
+            return;
+        }
+        if (!by_day.empty())
+            nearest("weekdays and days of the month together (" + rule_text(rule) + ") are not held: the days of the month are");
+        hold_plain(month_day_of(by_month_day, rule, s.day), 1, false);
+    }
+
+    void map_yearly(const icalrecurrencetype& rule, const std::vector<short>& by_day, const std::vector<short>& by_month_day,
+                    const std::vector<short>& by_month, const Date& s) {
+        r_.kind = kind::kYearly;
+        int month = s.month;
+        if (!by_month.empty()) {
+            month = icalrecurrencetype_month_month(by_month.front());
+            if (by_month.size() > 1)
+                nearest("it repeats in several months (" + rule_text(rule) + "): held in the first listed");
+        }
+        if (month < 1 || month > 12) month = s.month;
+        // The rule's month, in the year of the start or the next.
+        if (month != s.month) {
+            DayNumber first = day_number_of(month, 1, s.year);
+            r_.target = first >= start_.day ? first : day_number_of(month, 1, s.year + 1);
+        }
+        if (!by_day.empty() && by_month_day.empty()) {
+            if (by_day.size() > 1)
+                nearest("it repeats on several days (" + rule_text(rule) + "): held on the first listed");
+            short v = by_day.front();
+            if (icalrecurrencetype_day_position(v) == 0 || by_month.empty()) {
+                nearest("weekdays in a year (" + rule_text(rule) + ") are not held: held on its first date every year");
+                r_.target = start_.day;
+                hold_plain(s.day, 12, true);
+                return;
+            }
+            hold_nth(nth_of(v, rule), weekday_of_byday(v), 12, month == s.month);
+            return;
+        }
+        if (!by_day.empty())
+            nearest("weekdays and days of the month together (" + rule_text(rule) + ") are not held: the days of the month are");
+        hold_plain(month_day_of(by_month_day, rule, s.day), 12, true);
+    }
+
+    // --- reminders ---
+
+    void map_alarms() {
+        std::set<int, std::greater<>> days;
+        bool after = false;
+        for (icalcomponent* a = icalcomponent_get_first_component(item_, ICAL_VALARM_COMPONENT); a;
+             a = icalcomponent_get_next_component(item_, ICAL_VALARM_COMPONENT)) {
+            icalproperty* p = icalcomponent_get_first_property(a, ICAL_TRIGGER_PROPERTY);
+            if (!p) continue;
+            icaltriggertype trigger = icalproperty_get_trigger(p);
+            int before;
+            if (!icaltime_is_null_time(trigger.time)) {
+                before = static_cast<int>(start_.day - moment_of(p, trigger.time).day);
+            } else {
+                long base = start_.seconds;
+                icalparameter* related = icalproperty_get_first_parameter(p, ICAL_RELATED_PARAMETER);
+                if (related && icalparameter_get_related(related) == ICAL_RELATED_END) base += event_seconds();
+                long at = base + icaldurationtype_as_int(trigger.duration);
+                before = -static_cast<int>(std::floor(static_cast<double>(at) / 86400.0));
+            }
+            if (before < 0)
+                after = true;
+            else if (before > 0)
+                days.insert(before);
+        }
+        if (after) nearest("a reminder after the event's day is not held");
+        r_.first_advance = r_.advance = r_.step = 0;
+        if (days.empty()) return;
+        int first = *days.begin();
+        if (first > kMaxAdvance) {
+            nearest("a reminder " + std::to_string(first) + " days before: held as " + std::to_string(kMaxAdvance) + " days before");
+            first = kMaxAdvance;
+        }
+        int step = first;
+        if (days.size() > 1) step = std::max(1, first - *std::next(days.begin()));
+        std::set<int, std::greater<>> held;
+        for (int d = first; d > 0; d -= step) held.insert(d);
+        if (held != days) nearest("reminders " + days_text(days) + " days before: held as " + days_text(held) + " days before");
+        r_.first_advance = r_.advance = static_cast<std::uint8_t>(first);
+        r_.step = static_cast<std::uint8_t>(step);
+    }
+
+    // The event's length in seconds (DTEND or DURATION; a day for a date).
+    long event_seconds() {
+        icalproperty* dtend = icalcomponent_get_first_property(item_, ICAL_DTEND_PROPERTY);
+        if (dtend) {
+            Moment e = moment_of(dtend, icalproperty_get_dtend(dtend));
+            return static_cast<long>(e.day - start_.day) * 86400L + e.seconds - start_.seconds;
+        }
+        icalproperty* duration = icalcomponent_get_first_property(item_, ICAL_DURATION_PROPERTY);
+        if (duration) return icaldurationtype_as_int(icalproperty_get_duration(duration));
+        return start_.seconds == 0 ? 86400 : 0;
+    }
+
+    static std::string days_text(const std::set<int, std::greater<>>& days) {
+        std::string s;
+        for (int d : days) s += (s.empty() ? "" : ", ") + std::to_string(d);
+        return s;
+    }
+
+    // --- the text ---
+
+    void map_text() {
+        std::string utf8 = in_.summary;
+        for (char& c : utf8)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+        std::string text = utf8_to_cp437(utf8);
+        long marks = std::count(text.begin(), text.end(), '?') - std::count(utf8.begin(), utf8.end(), '?');
+        if (marks > 0)
+            nearest(std::to_string(marks) + (marks == 1 ? " character" : " characters") +
+                    " outside code page 437 stored as \"?\"");
+        if (text.size() > kTextWidth) {
+            nearest("a text of " + std::to_string(text.size()) + " characters, cut to " + std::to_string(kTextWidth));
+            text.resize(kTextWidth);
+        }
+        text.resize(kTextWidth, ' ');
+        r_.set_text(text);
+    }
+
+    icalcomponent* item_;
+    DayNumber today_;
+    Incoming in_;
+    MessageRecord r_;
+    Moment start_{0, 0};
+    bool unknown_zone_noted_ = false;
+};
+
+}  // namespace
+
+Incoming to_message(const icalcomponent* item, DayNumber today) {
+    return Mapper(const_cast<icalcomponent*>(item), today).run();
+}
+
+}  // namespace mb::ical

@@ -1,0 +1,229 @@
+#include "ical/ical_transfer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <unordered_map>
+
+#include "core/data_files.h"
+#include "core/install_lock.h"
+#include "core/message_ids.h"
+#include "core/runtime_error.h"
+#include "ical/calendar_writer.h"
+#include "ical/ical_mapping.h"
+
+namespace mb::ical {
+namespace {
+
+bool is_message(std::uint8_t k) { return k >= kind::kNonDated && k <= kind::kPeriod; }
+
+std::string file_name(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+bool write_output(const std::string& path, const std::string& text, std::ostream& out, std::string& why) {
+    if (path == "-") {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.flush();
+        if (!out) why = "standard output cannot be written";
+        return static_cast<bool>(out);
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        why = std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    int saved = errno;
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok) why = std::strerror(saved ? saved : errno);
+    return ok;
+}
+
+// mess-of-.uid holds a UID without blanks on one line.
+bool keepable_uid(const std::string& uid) {
+    if (uid.empty()) return false;
+    for (char c : uid)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
+    return true;
+}
+
+// A UID for an event whose own cannot be kept: the same for the same
+// event, so that importing the file again still finds it.
+std::string derived_uid(const icalcomponent* item) {
+    char* text = icalcomponent_as_ical_string_r(const_cast<icalcomponent*>(item));
+    std::uint64_t h = 1469598103934665603ULL;
+    for (const char* p = text; p && *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 1099511628211ULL;
+    std::free(text);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "import-%016llx@mindbell", static_cast<unsigned long long>(h));
+    return buf;
+}
+
+struct Counts {
+    long added = 0, updated = 0, unchanged = 0, skipped = 0;
+};
+
+std::string counts_line(const Counts& c) {
+    return std::to_string(c.added) + " added, " + std::to_string(c.updated) + " updated, " + std::to_string(c.unchanged) +
+           " unchanged, " + std::to_string(c.skipped) + " skipped";
+}
+
+bool same_record(const MessageRecord& a, const MessageRecord& b) { return encode_message(a) == encode_message(b); }
+
+}  // namespace
+
+int run_export(const MessageStore& store, const std::string& path, std::time_t now, std::ostream& out,
+               std::ostream& err) {
+    if (!store.exists()) {
+        err << "mbell: no message database in " << store.directory() << "\n";
+        return 1;
+    }
+    const std::vector<MessageRecord> records = store.read_all();
+    MessageIds ids = MessageIds::load(store.directory());
+    std::vector<long> live;
+    std::vector<std::string> uids;
+    std::map<long, std::string> made;
+    for (long n = 0; n < static_cast<long>(records.size()); ++n) {
+        if (!is_message(records[n].kind)) continue;
+        live.push_back(n);
+        if (auto uid = ids.uid_of(n)) {
+            uids.push_back(*uid);
+        } else {
+            uids.push_back(make_uid());
+            made.emplace(n, uids.back());
+        }
+    }
+    const std::string text = calendar_text_of(live.size(), [&](std::size_t i) {
+        return to_component(records[static_cast<std::size_t>(live[i])], uids[i], now);
+    });
+    std::string why;
+    if (!write_output(path, text, out, why)) {
+        err << "mbell: " << path << ": " << why << "\n";
+        return 1;
+    }
+    if (made.empty()) return 0;
+    // Read again just before writing, so that a message finished meanwhile
+    // by a running mbell keeps its UID dropped.
+    try {
+        MessageIds fresh = MessageIds::load(store.directory());
+        for (const auto& [n, uid] : made)
+            if (!fresh.uid_of(n)) fresh.set(n, uid);
+        fresh.save(store.directory());
+    } catch (const RuntimeError& e) {
+        err << "mbell: the UIDs cannot be kept in " << kMessageIdsFile << " (" << e.line()
+            << "); the next export gives " << made.size() << " messages new ones\n";
+        return 1;
+    }
+    return 0;
+}
+
+int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNumber today, std::ostream& out,
+               std::ostream& err) {
+    if (!store.exists()) {
+        err << "mbell: no message database in " << store.directory() << "\n";
+        return 1;
+    }
+    ParsedCalendar parsed = read_calendar_file(path);
+    if (!parsed.ok()) {
+        if (parsed.error == "cannot be read") parsed.error += std::string(": ") + std::strerror(errno);
+        err << "mbell: " << file_name(path) << ": " << parsed.error << "; nothing imported\n";
+        return 1;
+    }
+    // A dry run changes nothing and needs no lock.
+    std::optional<InstallLock> lock =
+        dry_run ? std::optional<InstallLock>() : InstallLock::try_acquire(store.directory());
+    if (!dry_run && !lock) {
+        err << "mbell: " << store.directory() << " is in use by a running mbell; end it and import again\n";
+        return 1;
+    }
+
+    std::vector<MessageRecord> records = store.read_all();
+    MessageIds ids = MessageIds::load(store.directory());
+    std::unordered_map<std::string, long> held;
+    for (const auto& [n, uid] : ids.all())
+        if (n < static_cast<long>(records.size()) && is_message(records[static_cast<std::size_t>(n)].kind)) held.emplace(uid, n);
+
+    struct Placed {
+        MessageRecord record;
+        std::string uid;
+        long number;  // -1: a new message
+    };
+    std::vector<Placed> placed;
+    std::unordered_map<std::string, bool> seen;
+    Counts counts;
+    for (const icalcomponent* item : parsed.items) {
+        Incoming in = to_message(item, today);
+        for (const std::string& line : in.report) out << line << "\n";
+        if (!in.record) {
+            ++counts.skipped;
+            continue;
+        }
+        std::string uid = in.uid;
+        if (!keepable_uid(uid)) {
+            uid = derived_uid(item);
+            if (!in.uid.empty())
+                out << "\"" << in.summary << "\": its UID holds blanks, which Mindbell cannot keep: it is kept as " << uid
+                    << "; imported as nearest\n";
+        }
+        if (!seen.emplace(uid, true).second) {
+            out << "\"" << in.summary << "\": an earlier event of the file has the same UID; skipped\n";
+            ++counts.skipped;
+            continue;
+        }
+        auto h = held.find(uid);
+        placed.push_back({*in.record, uid, h == held.end() ? -1 : h->second});
+    }
+
+    long fresh = 0;
+    for (const Placed& p : placed) fresh += p.number < 0;
+    const long room = store.free_slot_count();
+    if (fresh > room) {
+        err << "mbell: " << file_name(path) << " holds " << fresh << " new messages, but only " << room
+            << " can still be added; nothing imported\n";
+        return 1;
+    }
+
+    std::map<std::uint8_t, int> added_kinds, removed_kinds;
+    std::size_t next_free = 0;
+    std::vector<std::pair<long, std::string>> new_ids;
+    for (Placed& p : placed) {
+        if (p.number >= 0) {
+            MessageRecord& old = records[static_cast<std::size_t>(p.number)];
+            if (same_record(old, p.record)) {
+                ++counts.unchanged;
+                continue;
+            }
+            ++removed_kinds[old.kind];
+            ++added_kinds[p.record.kind];
+            old = p.record;
+            ++counts.updated;
+            continue;
+        }
+        while (next_free < records.size() && records[next_free].kind != kind::kFree) ++next_free;
+        if (next_free == records.size()) records.push_back(p.record);
+        else records[next_free] = p.record;
+        new_ids.emplace_back(static_cast<long>(next_free), p.uid);
+        ++added_kinds[p.record.kind];
+        ++counts.added;
+    }
+
+    if (dry_run) {
+        out << file_name(path) << ": " << counts_line(counts) << " (dry run: nothing stored)\n";
+        return 0;
+    }
+    if (counts.added + counts.updated > 0) {
+        store.replace_all(records);
+        for (const auto& [k, n] : removed_kinds) store.count_removed(k, n);
+        for (const auto& [k, n] : added_kinds) store.count_added(k, n);
+        if (!new_ids.empty()) {
+            MessageIds kept = MessageIds::load(store.directory());
+            for (auto& [n, uid] : new_ids) kept.set(n, std::move(uid));
+            kept.save(store.directory());
+        }
+    }
+    out << file_name(path) << ": " << counts_line(counts) << "\n";
+    return 0;
+}
+
+}  // namespace mb::ical

@@ -1,0 +1,28 @@
+// mbell --export FILE and mbell --import FILE [--dry-run]: the whole
+// database as one iCalendar file, and an iCalendar file into it, all or
+// nothing. The option table calls these; they print and return the exit
+// code.
+#pragma once
+
+#include <ctime>
+#include <ostream>
+#include <string>
+
+#include "core/message_store.h"
+
+namespace mb::ical {
+
+// Writes every message to FILE ("-": `out`), a UID kept for each in
+// mess-of-.uid. Takes no lock: it only reads the messages. Exit code 0 or 1.
+int run_export(const MessageStore& store, const std::string& path, std::time_t now, std::ostream& out,
+               std::ostream& err);
+
+// Reads FILE ("-": standard input), prints one report line for each thing
+// that cannot be held and a closing count, and stores the messages unless
+// `dry_run`. An event whose UID is held updates its message. Holds the
+// install-directory lock while it changes the files; a bad file, a held
+// lock or too few free slots change nothing. Exit code 0 or 1.
+int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNumber today, std::ostream& out,
+               std::ostream& err);
+
+}  // namespace mb::ical
