@@ -120,6 +120,7 @@ void set_up_today(App& app) {
 
 int run_mbell(App& app) {
     try {
+        app.terminal().require_full_screen();
         app.console_attr = app.terminal().colour() ? 14 : 15;
         find_install_directory(app);
         set_up_today(app);
