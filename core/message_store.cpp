@@ -208,7 +208,7 @@ std::vector<long> MessageStore::find_text(std::string_view wanted) const {
     if (wanted.empty()) return found;
     const std::string upper = upper_ascii(wanted);
     scan([&found, &upper](long record, const RecordView& v) {
-        if (is_dated_kind(v.kind()) && upper_ascii(v.text()).find(upper) != std::string::npos) found.push_back(record);
+        if (has_target_day(v.kind()) && upper_ascii(v.text()).find(upper) != std::string::npos) found.push_back(record);
     });
     return found;
 }
@@ -217,7 +217,7 @@ MonthFlags MessageStore::month_flags(int year) const {
     MonthFlags flags{};
     const YearOfTargets months(year);
     scan([&flags, &months](long, const RecordView& v) {
-        if (!is_dated_kind(v.kind())) return;
+        if (!has_target_day(v.kind())) return;
         if (const std::optional<Date> d = months.find(v.target())) flags[static_cast<std::size_t>(d->month - 1)] = true;
     });
     return flags;

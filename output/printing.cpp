@@ -43,7 +43,9 @@ constexpr std::size_t kPrintedLineChars = 59;  // as the main screen shows a tex
 // Rows of the slot letters A to F, column 2.
 constexpr std::array<int, 6> kSlotRows = {6, 9, 12, 15, 18, 21};
 
-bool is_dated(int k) { return k >= kind::kOneTime && k <= kind::kPeriod; }
+// Kinds 2 to 6 print under a header with their date; damaged kinds above 6
+// print nothing.
+bool prints_with_date(int k) { return k >= kind::kOneTime && k <= kind::kPeriod; }
 
 std::string_view kind_word(int k) {
     for (const KindWord& w : kKindWords)
@@ -117,7 +119,7 @@ void print_shown_messages(App& app) {
     std::vector<long> records;
     for (int i = app.main.first_shown; i <= app.main.first_shown + 5; ++i) {
         const DueEntry e = app.due.entry(i);
-        if (e.kind != kind::kNonDated && !is_dated(e.kind)) continue;
+        if (e.kind != kind::kNonDated && !prints_with_date(e.kind)) continue;
         entries.push_back(e);
         records.push_back(e.record);
     }
@@ -133,7 +135,7 @@ void print_shown_messages(App& app) {
 
 void print_one_message(App& app, int position) {
     DueEntry e = app.due.entry(position);
-    if (e.kind != kind::kNonDated && !is_dated(e.kind)) return;  // a slot that shows nothing
+    if (e.kind != kind::kNonDated && !prints_with_date(e.kind)) return;  // a slot that shows nothing
     MessageRecord r = app.store.read(e.record);
     std::string header = e.kind == kind::kNonDated ? std::string(kNonDatedOne) : dated_header(e.kind, r.target);
     PrintJob job;

@@ -140,7 +140,7 @@ void scan_month(EditScreen& e) {
     e.month_flags.fill(false);
     const YearOfTargets year(e.displayed_year);
     e.app.store.scan([&e, &year](long record, const RecordView& r) {
-        if (!MessageStore::is_dated_kind(r.kind())) return;
+        if (!MessageStore::has_target_day(r.kind())) return;
         const std::optional<Date> found = year.find(r.target());
         if (!found) return;
         const Date d = *found;
@@ -266,7 +266,7 @@ constexpr std::array<CommandKey, 7> kCommands = {{
     {'D', 9, Flags::refresh, delete_message},  // itself does nothing without a message
     {'M', 11, Flags::keep, move_action},
     {'C', 13, Flags::keep, copy_action},
-    {'K', 16, Flags::keep, kill_all},
+    {'K', 16, Flags::keep, erase_all_messages},
     {'H', 0, Flags::keep, [](EditScreen& e) { show_help(e.app, kHelpPage); }},
 }};
 
