@@ -29,6 +29,12 @@ std::string store_date(MbellOptions& o, std::string_view value) {
     return {};
 }
 
+std::string store_sync_folder(MbellOptions& o, std::string_view value) {
+    if (value.empty()) return "--sync takes the folder to sync with";
+    o.sync_folder = std::string(value);
+    return {};
+}
+
 std::string store_json(MbellOptions& o, std::string_view) {
     o.json = true;
     return {};
@@ -90,6 +96,8 @@ const std::vector<OptionRow>& mbell_option_table() {
          store_json},
         {"count", nullptr, "print only the number of messages listed", CliAction::screens, CliAction::list,
          store_count},
+        {"sync", "DIR", "sync the messages both ways with the vdir folder DIR", CliAction::sync, CliAction::sync,
+         store_sync_folder},
         {"help", nullptr, "show this help and exit", CliAction::help, CliAction::help, store_nothing},
         {"version", nullptr, "show the version and exit", CliAction::version, CliAction::version, store_nothing},
     };
@@ -136,8 +144,8 @@ std::string mbell_usage() {
     std::string u =
         "Usage: mbell [OPTION]...\n"
         "Without options, show the messages due today on the reminder screen.\n"
-        "With options, print them for the shell, scripts and status bars; no\n"
-        "terminal is needed and no file is changed.\n"
+        "With options, print them for the shell, scripts and status bars, or\n"
+        "sync them; no terminal is needed, and only --sync changes files.\n"
         "\n";
     for (const OptionRow& r : mbell_option_table()) {
         std::string left = std::string("  --") + r.name;
@@ -148,8 +156,12 @@ std::string mbell_usage() {
     u +=
         "\n"
         "--date, --json and --count alone stand for --list with them.\n"
-        "Exit status: 0 when fine, 1 when there is no message database, 2 for a\n"
-        "bad option, and a run-time error's code when a file cannot be read.\n";
+        "--sync keeps one .ics file per message in DIR (made if missing), which\n"
+        "vdirsyncer carries to a CalDAV server and back; what was true at the\n"
+        "last sync is kept in mess-of-.syn beside the messages.\n"
+        "Exit status: 0 when fine, 1 when there is no message database (or the\n"
+        "sync cannot run), 2 for a bad option, and a run-time error's code when\n"
+        "a file cannot be read.\n";
     return u;
 }
 

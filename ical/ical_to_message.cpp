@@ -83,11 +83,13 @@ private:
         in_.report.push_back(quoted() + ": " + why + "; imported as nearest");
         in_.outcome = Outcome::nearest;
     }
+    // A copy, not a move: skipped() goes on to return in_ itself, which
+    // must still hold the UID, the summary and the report.
     Incoming skip(const std::string& why) {
         in_.report.assign(1, quoted() + ": " + why + "; skipped");
         in_.outcome = Outcome::skipped;
         in_.record.reset();
-        return std::move(in_);
+        return in_;
     }
     bool skipped(const std::string& why) {
         skip(why);
