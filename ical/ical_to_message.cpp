@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 #include <set>
 
 #include "calendar/day_number.h"
@@ -20,6 +21,10 @@ constexpr int kMaxPeriod = 999;
 constexpr std::size_t kTextWidth = 119;
 // A series is followed this many occurrences at most to find its end.
 constexpr int kMaxOccurrences = 200000;
+
+// libical expands a time zone's changes lazily, into the zone itself, and
+// sorts a calendar's zones on first look-up: one thread at a time.
+std::mutex zone_mutex;
 
 const DayNumber kFirstDay = day_number_of(1, 1, 1980);
 const DayNumber kLastDay = day_number_of(12, 31, 2099);
@@ -130,6 +135,7 @@ private:
     };
     Moment moment_of(icalproperty* p, icaltimetype t) {
         if (t.is_date) return {day_number_of(t.month, t.day, t.year), 0};
+        std::lock_guard hold(zone_mutex);
         if (icaltimezone* zone = zone_of(p, t)) {
             std::time_t when = icaltime_as_timet_with_zone(t, zone);
             std::tm local{};
