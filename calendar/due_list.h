@@ -1,11 +1,14 @@
 // The due list: the messages shown on the main screen today, in display
 // order (kind 6 first, non-dated last). Program-wide; written only here and
-// by the removal after a dismissal.
+// by the removal after a dismissal. The selection and the order are shared
+// with the agenda (cli/agenda.h), which lists the same messages.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
+#include "core/message_store.h"
 #include "core/records.h"
 
 namespace mb {
@@ -30,9 +33,44 @@ struct DueList {
     }
 };
 
-// Rebuilds the list from mess-of-.d8a in the current directory. More than
-// 1000 due messages: the first 1000 in display order are kept.
-void build_due_list(DueList& due, DayNumber today);
+// Due today: every non-dated message, and a dated one (kinds 2 to 6) from
+// its first reminder day (target - advance) on.
+bool is_due(const RecordView& r, DayNumber today);
+
+// The display order: kind 6 first, then 5 down to 2, non-dated last; within
+// a kind the order of adding, which is file order for a scan. Items are
+// bucketed as they come, so nothing is sorted.
+template <class Item>
+class DueOrder {
+public:
+    // k: 1 to 6.
+    void add(std::uint8_t k, Item item) { by_kind_[k].push_back(std::move(item)); }
+    // visit(item) in display order, until it returns false.
+    template <class Visit>
+    void visit(Visit&& visit) const {
+        for (int k = kind::kPeriod; k >= kind::kNonDated; --k)
+            for (const Item& item : by_kind_[static_cast<std::size_t>(k)])
+                if (!visit(item)) return;
+    }
+
+private:
+    std::array<std::vector<Item>, kind::kPeriod + 1> by_kind_;
+};
+
+// One pass over the store: make(record, view) for each due message, kept in
+// display order.
+template <class Item, class Make>
+DueOrder<Item> select_due(const MessageStore& store, DayNumber today, Make&& make) {
+    DueOrder<Item> order;
+    store.scan([&order, &make, today](long record, const RecordView& r) {
+        if (is_due(r, today)) order.add(r.kind(), make(record, r));
+    });
+    return order;
+}
+
+// Rebuilds the list from the store's messages. More than 1000 due messages:
+// the first 1000 in display order are kept.
+void build_due_list(DueList& due, DayNumber today, const MessageStore& store = MessageStore());
 // Takes the entry at `position` (1 to due_count) out of the list.
 void remove_due_entry(DueList& due, int position);
 

@@ -28,12 +28,13 @@ void write_message(RecordFile& file, long record, const MessageRecord& r);
 // Reads the next record at the file's position.
 MessageRecord read_next_message(RecordFile& file);
 
-// Pattern 1: read one message (open, read, close).
+// Reads one message: opens the database, reads, closes.
 MessageRecord load_message(long record);
-// Pattern 1: write one message back in place (open, write, close).
+// Writes one message back in place: opens the database, writes, closes.
 void store_message(long record, const MessageRecord& r);
 
-// Pattern 3: read, change and write back the settings record.
+// Reads the settings record, changes it and writes it back, with stat.inf
+// open only for that.
 SettingsRecord load_settings();
 void update_settings(const std::function<void(SettingsRecord&)>& change);
 

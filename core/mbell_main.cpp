@@ -1,10 +1,19 @@
-// mbell: the reminder program.
+// mbell: the reminder program. With options it prints instead (cli/), and
+// never touches the terminal.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/mbell_cli.h"
 #include "core/install_slot.h"
 #include "core/startup.h"
 #include "platform/system.h"
 #include "platform/terminal/terminal.h"
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1)
+        return mb::run_mbell_cli(std::vector<std::string>(argv + 1, argv + argc), mb::read_install_slot(), std::cout,
+                                 std::cerr);
     auto clock = mb::make_clock_from_environment("mbell");
     if (!clock) return 2;
     auto terminal = mb::make_terminal();

@@ -7,6 +7,7 @@
 #include "core/app.h"
 #include "core/data_files.h"
 #include "core/directories.h"
+#include "core/install_slot.h"
 #include "core/runtime_error.h"
 #include "core/text.h"
 #include "output/help.h"
@@ -26,12 +27,12 @@ constexpr char kLookingFor[] = "Mindbell is looking for stuff in ";
 // case); a slot beginning with Z counts as not set.
 void find_install_directory(App& app) {
     app.dirs.start = current_directory();
-    std::string slot = trim_right(trim_left(app.platform.install_slot));
-    if (slot.empty() || slot[0] == 'Z' || slot[0] == 'z') {
+    std::optional<std::string> slot = slot_directory(app.platform.install_slot);
+    if (!slot) {
         app.dirs.install = app.dirs.start;
         return;
     }
-    app.dirs.install = slot;
+    app.dirs.install = *slot;
     change_directory(app.dirs.install, "change to " + app.dirs.install);
 }
 
@@ -89,6 +90,13 @@ void main_loop(App& app) {
     }
 }
 
+// Back to the start directory if it can still be entered; on a way out that
+// already has its exit code, that code is the one that counts.
+void leave_quietly(const App& app) {
+    if (!app.dirs.start.empty() && ::chdir(app.dirs.start.c_str()) != 0) {
+    }
+}
+
 void shut_down(App& app) {
     clear_screen(app);
     cursor_on(app.screen);
@@ -112,6 +120,7 @@ void set_up_today(App& app) {
 
 int run_mbell(App& app) {
     try {
+        app.terminal().require_full_screen();
         app.console_attr = app.terminal().colour() ? 14 : 15;
         find_install_directory(app);
         set_up_today(app);
@@ -138,12 +147,16 @@ int run_mbell(App& app) {
         return 0;
     } catch (const RuntimeError& e) {
         if (app.terminal().in_full_screen()) app.terminal().end_full_screen();
-        app.terminal().write_line(console_text(e.line()));
-        // Back to the start directory if it can still be entered; the error
-        // being reported is the one that counts.
-        if (!app.dirs.start.empty() && ::chdir(app.dirs.start.c_str()) != 0) {
-        }
+        app.terminal().write_line(console_text(e.line()), app.console_attr);
+        leave_quietly(app);
         return e.code();
+    } catch (const SessionEnded& e) {
+        // The terminal cannot go on: the rest of a shut-down, with nothing
+        // more to show.
+        if (app.terminal().in_full_screen()) app.terminal().end_full_screen();
+        leave_quietly(app);
+        app.terminal().discard_typeahead();
+        return e.exit_code;
     }
 }
 

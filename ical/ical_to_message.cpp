@@ -41,8 +41,6 @@ std::string ordinal_word(int n) {
     return n >= 1 && n <= 5 ? kWords[n] : std::to_string(n) + "th";
 }
 
-int days_in_month(int month, int year) { return date_of(day_number_of(month + 1, 0, year)).day; }
-
 // BYxxx lists end at ICAL_RECURRENCE_ARRAY_MAX unless full.
 template <std::size_t N>
 std::vector<short> by_list(const short (&values)[N]) {

@@ -1,6 +1,7 @@
 #include "install/installer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include "core/install_slot.h"
 #include "core/record_file.h"
 #include "core/runtime_error.h"
+#include "core/text.h"
 
 namespace mb {
 namespace {
@@ -57,6 +59,59 @@ std::optional<std::string> link_target(const std::string& name) {
     return ec ? std::string("another file") : target.string();
 }
 
+// How many names the file has: through a hard link, as through a symbolic
+// one, the slot would be written into another installation's program.
+nlink_t link_count(const std::string& name) {
+    struct stat st {};
+    return ::lstat(name.c_str(), &st) == 0 ? st.st_nlink : 1;
+}
+
+// The slot as the build delivers it: beginning with Z, it names no
+// directory, and mbell uses the one it is started from.
+const std::string kUnsetSlot = "ZAP" + std::string(kInstallSlotLength - 3, ' ');
+
+// The directory a slot names, as mbell reads it; empty when it names none.
+std::string named_directory(RecordFile& program) {
+    program.seek(kSlotTextOffset);
+    std::string slot(static_cast<std::size_t>(kInstallSlotLength), ' ');
+    program.read_many(slot.data(), kInstallSlotLength);
+    std::string dir = trim_right(trim_left(slot));
+    return dir.empty() || dir[0] == 'Z' || dir[0] == 'z' ? std::string() : dir;
+}
+
+void write_slot(RecordFile& program, std::string text) {
+    text.resize(static_cast<std::size_t>(kInstallSlotLength), ' ');
+    program.seek(kSlotTextOffset);
+    program.write_many(text.data(), kInstallSlotLength);
+}
+
+// Bytes of a file shown on the console: control characters as '?'.
+std::string shown(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    return text;
+}
+
+// A directory the slot cannot name. A copied mbell may still name the
+// installation it came from, whose messages it would then use: that slot is
+// unset, so that it names none.
+int refuse_directory(RecordFile& program, const std::string& directory, const LineWriter& write_line) {
+    write_line("Error! The directory " + directory +
+               (directory.size() > static_cast<std::size_t>(kInstallSlotLength) ? " is longer than 50 characters;"
+                                                                                 : " ends in a blank;"));
+    const std::string named = named_directory(program);
+    if (named.empty()) {
+        program.close();
+        write_line("Mindbell cannot be installed there. Nothing was written into " + kMbellProgram + ".");
+        return 1;
+    }
+    write_slot(program, kUnsetSlot);
+    program.close();
+    write_line("Mindbell cannot be installed there. The " + kMbellProgram + " here named " + shown(named) + ";");
+    write_line("it names no directory now, so that it does not use the messages there.");
+    return 1;
+}
+
 }  // namespace
 
 int run_mbinst(SystemClock& clock, const LineWriter& write_line) {
@@ -80,13 +135,10 @@ int run_mbinst(SystemClock& clock, const LineWriter& write_line) {
             write_line("copy the program itself here and run mbinst again. Nothing was written into it.");
             return 1;
         }
-        const std::string directory = current_directory();
-        if (!fits_slot(directory)) {
-            write_line("Error! The directory " + directory +
-                       (directory.size() > static_cast<std::size_t>(kInstallSlotLength)
-                            ? " is longer than 50 characters;"
-                            : " ends in a blank;"));
-            write_line("Mindbell cannot be installed there. Nothing was written into " + kMbellProgram + ".");
+        if (const nlink_t links = link_count(kMbellProgram); links > 1) {
+            write_line("Error! The file " + kMbellProgram + " here is one file under " + std::to_string(links) +
+                       " names (hard links);");
+            write_line("copy the program itself here and run mbinst again. Nothing was written into it.");
             return 1;
         }
         RecordFile program = RecordFile::open_existing(kMbellProgram, 1);
@@ -96,11 +148,10 @@ int run_mbinst(SystemClock& clock, const LineWriter& write_line) {
             write_line("Nothing was written into it.");
             return 1;
         }
-        std::string slot = directory;
-        slot.resize(static_cast<std::size_t>(kInstallSlotLength), ' ');
+        const std::string directory = current_directory();
+        if (!fits_slot(directory)) return refuse_directory(program, directory, write_line);
         write_line("Installing Mindbell in sub-directory " + directory);
-        program.seek(kSlotTextOffset);
-        for (char c : slot) program.write(&c);
+        write_slot(program, directory);
         program.close();
         write_line("");
         write_line("All done.");

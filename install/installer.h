@@ -17,9 +17,10 @@ using LineWriter = std::function<void(const std::string&)>;
 
 // Installs in the current directory, taking today from `clock` when the data
 // files are new. Returns the exit code: 0 when installed and when mbell is
-// not there (the lines say so); 1 when the slot cannot name this directory,
-// or mbell has no slot, is a symbolic link or is running; a run-time error's
-// code after its line.
+// not there (the lines say so); 1 when the slot cannot name this directory
+// (a slot that named another one is then unset), or mbell has no slot, is
+// a symbolic or hard link or is running; a run-time error's code after its
+// line.
 int run_mbinst(SystemClock& clock, const LineWriter& write_line);
 
 }  // namespace mb

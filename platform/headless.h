@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,7 +33,10 @@ public:
 
 class HeadlessTerminal : public Terminal {
 public:
-    void write_line(std::string_view cp437) override { lines.emplace_back(cp437); }
+    void write_line(std::string_view cp437, std::uint8_t attribute) override {
+        lines.emplace_back(cp437);
+        line_attributes.push_back(attribute);
+    }
     void begin_full_screen() override {
         full_screen = true;
         ++full_screen_begun;
@@ -57,6 +61,12 @@ public:
     // the key-waiting test does not see it, and a read waits for it (the
     // clock moves on to `at_ms`). Needs `clock`; pressed keys come first.
     void press_at(long long at_ms, KeyEvent key) { timed_keys.push_back({at_ms, key}); }
+    // Once the keys pressed so far are read, the next read ends the session
+    // (SessionEnded with `exit_code`), as the real terminal does when its
+    // input ends for good; keys pressed after this call are then typed ahead.
+    void end_session(int exit_code) {
+        session_end = SessionEnd{keys_read + static_cast<int>(keys.size()), exit_code};
+    }
 
     std::deque<KeyEvent> keys;
     struct TimedKey {
@@ -64,8 +74,14 @@ public:
         KeyEvent key;
     };
     std::deque<TimedKey> timed_keys;  // in the order of their times
+    struct SessionEnd {
+        int after_keys;  // keys read before the read that ends it
+        int exit_code;
+    };
+    std::optional<SessionEnd> session_end;
     FakeClock* clock = nullptr;
     std::vector<std::string> lines;  // plain console lines, CP437
+    std::vector<std::uint8_t> line_attributes;  // the attribute of each line
     bool full_screen = false;
     int full_screen_begun = 0;
     bool is_colour = true;

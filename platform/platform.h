@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -13,14 +14,25 @@
 
 namespace mb {
 
+// Thrown by a terminal that cannot go on: its input ended for good, the
+// user left from the notice of a too-small window, or the full screen cannot
+// be drawn at all (the reason already written on stderr). It unwinds to the
+// program's entry, which shuts down as it does on Esc and exits with
+// `exit_code`.
+struct SessionEnded : std::runtime_error {
+    explicit SessionEnded(int code) : std::runtime_error("the terminal ended the session"), exit_code(code) {}
+    int exit_code;
+};
+
 // The console: plain lines before the first full screen, then the 80 x 25
-// buffer, and the keyboard.
+// buffer, and the keyboard. begin_full_screen, read_key, key_waiting and
+// present may throw SessionEnded.
 class Terminal {
 public:
     virtual ~Terminal() = default;
-    // A plain console line (CP437), before full-screen mode: it stays on the
-    // terminal after the program ends.
-    virtual void write_line(std::string_view cp437) = 0;
+    // A plain console line (CP437) in the console text attribute, before
+    // full-screen mode: it stays on the terminal after the program ends.
+    virtual void write_line(std::string_view cp437, std::uint8_t attribute) = 0;
     virtual void begin_full_screen() = 0;
     // Restores the terminal as it was (modes, cursor, the screen behind).
     virtual void end_full_screen() = 0;
@@ -37,6 +49,10 @@ public:
     virtual bool colour() const = 0;
     // Rings the terminal bell: the speaker's stand-in where there is no sound.
     virtual void bell() {}
+    // Throws SessionEnded (the reason on stderr) where the full screen cannot
+    // be drawn at all: asked first, so that nothing is written into a file
+    // or created on a key read there.
+    virtual void require_full_screen() {}
 };
 
 struct CivilDate {

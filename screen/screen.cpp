@@ -67,7 +67,7 @@ void console_write(App& app, std::string_view text) {
     s.cursor_col = index % kCols + 1;
 }
 
-void console_write_line(App& app, std::string_view text) { app.terminal().write_line(text); }
+void console_write_line(App& app, std::string_view text) { app.terminal().write_line(text, app.console_attr); }
 
 void show_screen_image(App& app, int n) {
     if (!app.terminal().in_full_screen()) app.terminal().begin_full_screen();

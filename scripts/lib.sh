@@ -50,6 +50,8 @@ mb_ensure_tools() {
     mb_have_package libical-dev /usr/include/libical/ical.h || missing+=(libical-dev)  # iCalendar in and out
     mb_have_package python3-icalendar /usr/lib/python3/dist-packages/icalendar || missing+=(python3-icalendar)  # reads the export back in tests
     command -v calcurse >/dev/null 2>&1 || missing+=(calcurse)  # a real client's iCalendar in tests, and the bench's yardstick
+    command -v radicale >/dev/null 2>&1 || missing+=(radicale)  # the CalDAV server of the sync tests
+    command -v vdirsyncer >/dev/null 2>&1 || missing+=(vdirsyncer)  # carries the sync folder to it
     ((${#missing[@]} == 0)) && return 0
 
     mb_say "Installing missing packages: ${missing[*]}"

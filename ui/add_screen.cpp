@@ -148,7 +148,7 @@ void store_new_message(const MessageRecord& r) {
     count_message_added(r.kind);
 }
 
-// Step A: the date, asked until it is resolved; nullopt when the field is
+// The date, asked until it is resolved; nullopt when the field is
 // left without Enter.
 std::optional<DateEntry> ask_date(App& app, std::uint8_t k) {
     const char* label = k == kind::kPeriod ? "Enter starting date:" : "Enter date:";
@@ -169,7 +169,7 @@ std::optional<DateEntry> ask_date(App& app, std::uint8_t k) {
     }
 }
 
-// Step B: how many reminders, and from how many days before; nullopt when
+// How many reminders, and from how many days before; nullopt when
 // a field is left without Enter.
 std::optional<Reminders> ask_reminders(App& app, std::uint8_t k) {
     write_at(app.screen, padded(kTimesPrompt, 75), kInputRow, 2, attr::kKey);
@@ -187,7 +187,7 @@ std::optional<Reminders> ask_reminders(App& app, std::uint8_t k) {
     }
 }
 
-// Step C (kind 6): the period in days, at least 1; nullopt when the field
+// Kind 6 only: the period in days, at least 1; nullopt when the field
 // is left without Enter.
 std::optional<int> ask_period(App& app, std::uint8_t k) {
     for (;;) {
@@ -208,7 +208,8 @@ void show_date_column(App& app, const Date& d) {
              13, attr::kDate);
 }
 
-// Steps A to E; returns when stored or abandoned, before the redraw.
+// A dated message: its date, reminders, period (kind 6) and text asked in
+// turn, then stored; returns when stored or abandoned, before the redraw.
 void add_dated(App& app, std::uint8_t k) {
     check_room_for_a_message();
     std::optional<DateEntry> date = ask_date(app, k);

@@ -36,24 +36,10 @@ constexpr int kGridCells = 42;
 constexpr int kFirstYear = 1;
 constexpr int kLastYear = 9999;
 
-struct MonthRow {
-    const char* name;
-    int days;  // February: in a common year
+constexpr std::array<const char*, 12> kMonthNames = {
+    "January-", "February-", "March-",     "April-",   "May-",      "June-",
+    "July-",    "August-",   "September-", "October-", "November-", "December-",
 };
-constexpr std::array<MonthRow, 12> kMonths = {{
-    {"January-", 31},
-    {"February-", 28},
-    {"March-", 31},
-    {"April-", 30},
-    {"May-", 31},
-    {"June-", 30},
-    {"July-", 31},
-    {"August-", 31},
-    {"September-", 30},
-    {"October-", 31},
-    {"November-", 30},
-    {"December-", 31},
-}};
 
 // Kinds 2 to 6; the last character of each name's 20 is never written.
 constexpr std::array<const char*, 5> kKindNames = {
@@ -92,8 +78,6 @@ constexpr std::array<int, 6> kCommandRows = {5, 7, 9, 11, 13, 16};
 constexpr int kLetterCol = 36;
 constexpr int kHelpLetterRow = 15;
 constexpr int kHelpLetterCol = 66;
-
-bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 bool valid_month(int month) { return month >= 1 && month <= 12; }
 
@@ -375,14 +359,10 @@ void navigate(EditScreen& e, std::uint8_t scan_code) {
 
 std::string month_heading_of(int month, int year) {
     if (!valid_month(month)) return year_digits(year);
-    return kMonths[static_cast<std::size_t>(month - 1)].name + year_digits(year);
+    return kMonthNames[static_cast<std::size_t>(month - 1)] + year_digits(year);
 }
 
-int days_in_month_of(int month, int year) {
-    if (!valid_month(month)) return 31;
-    if (month == 2 && is_leap_year(year)) return 29;
-    return kMonths[static_cast<std::size_t>(month - 1)].days;
-}
+int days_in_month_of(int month, int year) { return valid_month(month) ? days_in_month(month, year) : 31; }
 
 long reminder_count(const MessageRecord& r) {
     return r.step > 0 ? round_div(r.first_advance, r.step) : 0;

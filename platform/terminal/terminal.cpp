@@ -4,7 +4,8 @@
 // cells that changed; curses never reads input: the bytes are read from
 // fd 0 with poll and turned into PC keys by the key decoder. Resizes arrive
 // through a self-pipe polled beside fd 0, and a fatal signal restores the
-// terminal before the program dies.
+// terminal before the program dies. Where the terminal cannot go on, it
+// throws SessionEnded and leaves the shut-down to the program.
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <fcntl.h>
@@ -144,7 +145,7 @@ public:
     CursesTerminal(const CursesTerminal&) = delete;
     CursesTerminal& operator=(const CursesTerminal&) = delete;
 
-    void write_line(std::string_view cp437) override;
+    void write_line(std::string_view cp437, std::uint8_t attribute) override;
     void begin_full_screen() override;
     void end_full_screen() override;
     bool in_full_screen() const override { return full_; }
@@ -154,6 +155,7 @@ public:
     void discard_typeahead() override;
     bool colour() const override { return colours_ >= 8; }
     void bell() override;
+    void require_full_screen() override;
 
 private:
     // Raw input for the length of one read, when curses does not hold the
@@ -185,6 +187,7 @@ private:
     KeyDecoder decoder_;
     int end_of_input_keys_ = 0;
     int colours_ = 0;
+    StyleCapabilities styles_;
     // Written on leaving when the terminal has no alternate screen (the Linux
     // console, vt100): there the picture would stay under the shell's prompt.
     std::string clear_on_leaving_;
@@ -225,6 +228,7 @@ CursesTerminal::CursesTerminal() : decoder_(esc_timeout_ms()) {
 
     TerminfoFacts facts = read_terminfo();
     colours_ = facts.colours;
+    styles_ = facts.styles;
     can_address_ = !facts.found || facts.moves_cursor;  // without a description, vt100 is tried
     for (const auto& [bytes, key] : facts.keys) decoder_.add_sequence(bytes, key);
 
@@ -252,30 +256,43 @@ CursesTerminal::~CursesTerminal() {
     if (screen_ != nullptr) delscreen(screen_);
 }
 
-void CursesTerminal::write_line(std::string_view cp437) {
+void CursesTerminal::write_line(std::string_view cp437, std::uint8_t attribute) {
     std::string line = cp437_to_utf8(cp437);
+    // In its colours on a colour terminal only: a file or a pipe gets the
+    // plain text, and the line ends in the terminal's own colours.
+    if (colours_ >= 8 && ::isatty(STDOUT_FILENO) == 1) {
+        std::string style = style_sequence(styles_, terminal_style(attribute, colours_));
+        if (!style.empty()) line = style + line + styles_.sgr0;
+    }
     line.push_back('\n');
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
 }
 
-// The full screen cannot be drawn: say why and end, before any of it is
-// written.
+// The full screen cannot be drawn: say why and end the session, before any
+// of it is written.
 [[noreturn]] void refuse_full_screen(const std::string& why) {
     std::fflush(stdout);
     std::fprintf(stderr, "mbell: %s\n", why.c_str());
-    std::exit(1);
+    throw SessionEnded(1);
 }
 
-void CursesTerminal::open_screen() {
+std::string cannot_use_terminal() {
+    const char* term = std::getenv("TERM");
+    return std::string("cannot use the terminal \"") + (term ? term : "") + "\" for the full screen";
+}
+
+void CursesTerminal::require_full_screen() {
     // Drawn into a file or a pipe, the screen would be escape sequences that
     // nobody sees, on a terminal left echoing typed keys.
     if (::isatty(STDOUT_FILENO) != 1 || ::tcgetattr(STDOUT_FILENO, &restore::screen_mode) != 0)
         refuse_full_screen("the full screen needs a terminal, and standard output is not one");
-    const char* term = std::getenv("TERM");
-    const std::string cannot =
-        std::string("cannot use the terminal \"") + (term ? term : "") + "\" for the full screen";
-    if (!can_address_) refuse_full_screen(cannot);
+    if (!can_address_) refuse_full_screen(cannot_use_terminal());
+}
+
+void CursesTerminal::open_screen() {
+    require_full_screen();
+    const std::string cannot = cannot_use_terminal();
     use_utf8_ctype();
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) screen_ = newterm("vt100", stdout, stdin);
@@ -366,10 +383,7 @@ Wait CursesTerminal::wait_for_input(int timeout_ms) {
 }
 
 KeyEvent CursesTerminal::end_of_input() {
-    if (++end_of_input_keys_ > kEndOfInputKeys) {
-        end_full_screen();
-        std::exit(128 + SIGHUP);
-    }
+    if (++end_of_input_keys_ > kEndOfInputKeys) throw SessionEnded(128 + SIGHUP);
     return key_esc();
 }
 
@@ -436,7 +450,7 @@ void CursesTerminal::apply_resize() {
 
 // While the terminal is smaller than the screen it shows what it needs and
 // waits. Keys typed meanwhile are dropped, since nobody could see where they
-// would go; only Esc and Ctrl-C are heard, and leave Mindbell, so that a
+// would go; only Esc and Ctrl-C are heard, and end the session, so that a
 // window that cannot grow is no trap.
 void CursesTerminal::wait_until_big_enough() {
     for (;;) {
@@ -461,17 +475,11 @@ void CursesTerminal::wait_until_big_enough() {
             timeout = static_cast<int>(std::clamp<std::int64_t>(*d - now_ms(), 0, kSizeRecheckMs));
         Wait w = wait_for_input(timeout);
         if (w == Wait::kNothing && !decoder_.deadline()) resize_pending_ = true;
-        if (w == Wait::kClosed) {
-            end_full_screen();
-            std::exit(128 + SIGHUP);
-        }
+        if (w == Wait::kClosed) throw SessionEnded(128 + SIGHUP);
         decoder_.expire(now_ms());
         while (decoder_.has_key()) {
             const KeyEvent k = decoder_.take();
-            if (k.ch == 27 || k.ch == 3) {
-                end_full_screen();
-                std::exit(k.ch == 27 ? 0 : 128 + SIGINT);
-            }
+            if (k.ch == 27 || k.ch == 3) throw SessionEnded(k.ch == 27 ? 0 : 128 + SIGINT);
         }
     }
 }

@@ -27,6 +27,11 @@ const KeyCap kKeyCaps[] = {
     {"kPRV5", key_special(scan::kCtrlPgUp)},  {"kNXT5", key_special(scan::kCtrlPgDn)},
 };
 
+std::string capability(const char* name) {
+    const char* s = tigetstr(name);
+    return s != nullptr && s != reinterpret_cast<const char*>(-1) ? std::string(s) : std::string();
+}
+
 }  // namespace
 
 TerminfoFacts read_terminfo() {
@@ -42,8 +47,20 @@ TerminfoFacts read_terminfo() {
         const char* s = tigetstr(cap.name);
         if (s != nullptr && s != reinterpret_cast<const char*>(-1)) facts.keys.emplace_back(s, cap.key);
     }
+    facts.styles = {capability("setaf"), capability("setab"), capability("bold"),
+                    capability("blink"), capability("sgr0")};
     del_curterm(cur_term);
     return facts;
+}
+
+std::string style_sequence(const StyleCapabilities& caps, const TerminalStyle& style) {
+    if (style.fg < 0 || caps.setaf.empty() || caps.setab.empty() || caps.sgr0.empty()) return {};
+    // tiparm only fills in the parameters: it needs no terminal set up.
+    std::string out = tiparm(caps.setaf.c_str(), style.fg);
+    out += tiparm(caps.setab.c_str(), style.bg);
+    if (style.bold) out += caps.bold;
+    if (style.blink) out += caps.blink;
+    return out;
 }
 
 }  // namespace mb

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "calendar/day_number.h"
 #include "support/harness.h"
 
@@ -54,6 +56,36 @@ TEST(Startup, ASetSlotIsEnteredAndTheStartDirectoryRestored) {
     EXPECT_EQ(app.dirs.install, inst.dir().string());
     EXPECT_EQ(fs::current_path(), elsewhere.path());
     EXPECT_EQ(hp.terminal.full_screen_begun, 1);
+}
+
+// The terminal ends the session (its input gone, or Esc on the notice of a
+// small window) from the main screen, the add screen and the edit screen: a
+// shut-down all the same, with the terminal's exit code.
+TEST(Startup, ASessionEndedByTheTerminalStillShutsDown) {
+    const struct {
+        const char* keys;
+        int exit_code;
+    } cases[] = {{"", 129}, {"M", 0}, {"ME", 130}};
+    for (const auto& c : cases) {
+        Installation inst;
+        inst.write_messages({nondated("Kept")});
+        const std::string messages = read_file(inst / "mess-of-.d8a");
+        TempDir elsewhere;
+        CwdGuard guard;
+        fs::current_path(elsewhere.path());
+        HeadlessPlatform hp;
+        hp.slot = slot_of(inst.dir().string());
+        hp.terminal.type(c.keys);
+        hp.terminal.end_session(c.exit_code);
+        hp.terminal.type("Z");  // typed ahead
+        App app(hp.platform());
+        EXPECT_EQ(run_mbell(app), c.exit_code) << c.keys;
+        EXPECT_FALSE(hp.terminal.full_screen) << c.keys;
+        EXPECT_EQ(fs::current_path(), elsewhere.path()) << c.keys;
+        EXPECT_EQ(hp.terminal.discarded, 1u) << c.keys;
+        EXPECT_TRUE(hp.terminal.lines.empty()) << c.keys;
+        EXPECT_EQ(read_file(inst / "mess-of-.d8a"), messages) << c.keys;
+    }
 }
 
 TEST(Startup, ASlotBeginningWithZCountsAsNotSet) {
@@ -144,6 +176,52 @@ TEST(Startup, MissingSettingsOrHelpEndsWithItsLines) {
                                             "for Mindbell to find its data files.      "}));
         EXPECT_EQ(read_file(inst / "mess-of-.d8a"), db);
         EXPECT_EQ(s.terminal().full_screen_begun, 0);
+    }
+}
+
+// Console lines, before the first full screen and after it, are in the
+// console text attribute: 14 (yellow on black) on a colour terminal, else 15.
+TEST(Startup, ConsoleLinesAreInTheConsoleTextAttribute) {
+    const struct {
+        const char* name;
+        bool colour;
+        std::uint8_t attribute;
+    } terminals[] = {{"colour", true, 14}, {"monochrome", false, 15}};
+    const struct {
+        const char* name;
+        std::function<void(Installation&, Session&)> set_up;
+        int exit_code;
+        std::size_t lines;
+    } runs[] = {
+        {"missing stat.inf", [](Installation& inst, Session&) { inst.remove("stat.inf"); }, 0, 4},
+        {"missing database",
+         [](Installation& inst, Session& s) {
+             inst.remove("mess-of-.d8a");
+             s.press(key_char('N'));
+         },
+         0, 5},
+        {"run-time error before the screen",
+         [](Installation&, Session& s) { s.hp.slot = slot_of("/nonexistent"); }, 3, 1},
+        {"run-time error on the screen",
+         [](Installation& inst, Session& s) {
+             inst.write_messages({nondated("Print me")});
+             s.hp.printer.fail_code = 152;
+             s.type("P");
+         },
+         152, 1},
+    };
+    for (const auto& t : terminals) {
+        for (const auto& r : runs) {
+            SCOPED_TRACE(std::string(t.name) + ", " + r.name);
+            Installation inst;
+            Session s(inst);
+            s.terminal().is_colour = t.colour;
+            r.set_up(inst, s);
+            EXPECT_EQ(s.run(), r.exit_code);
+            EXPECT_EQ(s.terminal().lines.size(), r.lines);
+            EXPECT_EQ(s.terminal().line_attributes,
+                      std::vector<std::uint8_t>(r.lines, t.attribute));
+        }
     }
 }
 

@@ -3,7 +3,7 @@
 # from outside (the terminal's modes come back although stdin is not the
 # terminal), no stdin at all, the screen redirected into a file and a
 # terminal that cannot move its cursor (both refused with a plain message,
-# nothing drawn), and a mouse click from a terminal left in mouse mode (not
+# nothing drawn, nothing created where the database is missing), and a mouse click from a terminal left in mouse mode (not
 # read as keys).
 # Usage: terminal_odd_ways_in.sh BUILD_DIR SOURCE_DIR   (exit 77: tmux missing)
 set -euo pipefail
@@ -79,6 +79,20 @@ grep -qF 'mbell: the full screen needs a terminal, and standard output is not on
     fail "no message for a screen in a file: $(cat "$work/err")"
 if grep -q $'\e' "$work/out"; then fail "escape sequences were written into the file"; fi
 modes_kept || fail "the terminal's modes changed with the screen in a file"
+
+# The same where there is no database yet: refused before the question
+# whether to make one, so that a key typed then creates nothing.
+mkdir "$work/empty"
+cp "$build/mbell" "$work/empty/mbell"  # its slot as built: it names no directory
+start "cd '$work/empty' && mbell >'$work/out' 2>'$work/err'"
+sleep 0.5
+tm send-keys -t mb y
+wait_for 30 ended || fail "mbell without a database, its screen in a file, did not end"
+[[ "$(status)" == 1 ]] || fail "mbell without a database, its screen in a file, ended with exit code $(status)"
+grep -qF 'mbell: the full screen needs a terminal, and standard output is not one' "$work/err" ||
+    fail "no message for a screen in a file without a database: $(cat "$work/err")"
+[[ ! -s "$work/out" ]] || fail "mbell wrote into the file: $(cat "$work/out")"
+[[ "$(ls "$work/empty")" == mbell ]] || fail "mbell created files with its screen in a file: $(ls "$work/empty")"
 
 # A terminal without cursor addressing: refused the same way.
 start "TERM=dumb mbell 2>'$work/err'"

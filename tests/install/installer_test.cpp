@@ -13,6 +13,7 @@
 
 #include "core/directories.h"
 #include "core/record_file.h"
+#include "core/version.h"
 #include "install/installer.h"
 #include "platform/system.h"
 #include "support/harness.h"
@@ -166,6 +167,61 @@ TEST_F(Installer, SymbolicLinkToAMbellElsewhereIsRefused) {
     EXPECT_EQ(read_file(*this / "stat.inf"), kNewSettings);
 }
 
+// Through a hard link the slot would change the other installation's mbell,
+// the same file under another name.
+TEST_F(Installer, HardLinkToAMbellElsewhereIsRefused) {
+    fs::create_directory(*this / "elsewhere");
+    const std::string other = with_slot(fake_mbell(), "/opt/other-installation");
+    write_file(*this / "elsewhere" / "mbell", other);
+    fs::create_hard_link(*this / "elsewhere" / "mbell", *this / "mbell");
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Error! The file mbell here is one file under 2 names (hard links);",
+                         "copy the program itself here and run mbinst again. Nothing was written into it."}));
+    EXPECT_EQ(read_file(*this / "elsewhere" / "mbell"), other);
+    EXPECT_EQ(fs::hard_link_count(*this / "mbell"), 2u);
+    EXPECT_EQ(read_file(*this / "stat.inf"), kNewSettings);
+}
+
+// A copied mbell names the installation it was copied from; where this one
+// cannot be recorded, it must not go on using that one's messages.
+TEST_F(Installer, RefusedDirectoryUnsetsASlotNamingAnotherInstallation) {
+    const std::string base = here();
+    if (base.size() + 2 > 51) GTEST_SKIP() << "the temporary directory is too long for this test";
+    const struct {
+        const char* what;
+        std::string sub;  // under the test's directory
+        std::string reason;
+    } directories[] = {
+        {"longer than 50", std::string(51 - base.size() - 1, 'd'), " is longer than 50 characters;"},
+        {"ends in a blank", "mb ", " ends in a blank;"},
+    };
+    const std::string other = "/opt/other-installation";
+    for (const auto& d : directories) {
+        for (const bool named : {false, true}) {
+            SCOPED_TRACE(std::string(d.what) + (named ? ", slot naming another" : ", slot unset"));
+            const fs::path sub = fs::path(base) / d.sub;
+            fs::create_directory(sub);
+            fs::current_path(sub);
+            const std::string copied = named ? with_slot(fake_mbell(), other) : fake_mbell();
+            write_file(sub / "mbell", copied);
+            lines.clear();
+            EXPECT_EQ(run(), 1);
+            std::vector<std::string> expected = {"Error! The directory " + here() + d.reason};
+            if (named) {
+                expected.push_back("Mindbell cannot be installed there. The mbell here named " + other + ";");
+                expected.push_back("it names no directory now, so that it does not use the messages there.");
+            } else {
+                expected.push_back("Mindbell cannot be installed there. Nothing was written into mbell.");
+            }
+            EXPECT_EQ(lines, expected);
+            EXPECT_EQ(read_file(sub / "mbell"), fake_mbell());  // the slot as delivered
+            fs::current_path(base);
+            fs::remove_all(sub);
+        }
+    }
+}
+
 // A program being run cannot be opened for writing; that is not a missing mbell.
 TEST_F(Installer, MbellThatIsRunningIsNamedAsSuch) {
     const fs::path sleeper = "/bin/sleep";
@@ -271,9 +327,9 @@ TEST_F(Installer, WritesTheSlotOfTheBuiltMbell) {
 class InstallerProgram : public Installer {
 protected:
     // Runs the built mbinst here with MBELL_TODAY set to `today`.
-    int run_program(const std::string& today) {
+    int run_program(const std::string& today, const std::string& args = "") {
         const std::string command = "MBELL_TODAY='" + today + "' '" + (fs::path(MB_BINARY_DIR) / "mbinst").string() +
-                                    "' >out.txt 2>err.txt";
+                                    "' " + args + " >out.txt 2>err.txt";
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -296,6 +352,40 @@ TEST_F(InstallerProgram, PinnedDateIsTheNewSettingsDay) {
     EXPECT_EQ(read_file(*this / "stat.inf"), kNewSettings);
     EXPECT_EQ(read_file(*this / "out.txt"), "Installing Mindbell in sub-directory " + here() + "\n\nAll done.\n");
     EXPECT_EQ(read_file(*this / "mbell"), with_slot(fake_mbell(), here()));
+}
+
+// Options the GNU way; any other argument is refused before anything is
+// created or written. Without arguments mbinst installs as ever.
+TEST_F(InstallerProgram, CommandLine) {
+    const std::string usage = "Usage: mbinst [--help | --version]\n";
+    const struct {
+        const char* name;
+        std::string args;
+        int exit_code;
+        std::string out;  // the start of standard output
+        std::string err;  // the start of standard error
+        bool installs;
+    } cases[] = {
+        {"no arguments", "", 0, "Installing Mindbell in sub-directory ", "", true},
+        {"--help", "--help", 0, usage, "", false},
+        {"--version", "--version", 0, std::string("mbinst (Mindbell) ") + kVersion + "\n", "", false},
+        {"unknown option", "--force", 2, "", "mbinst: unknown option '--force'\n" + usage, false},
+        {"stray argument", "here", 2, "", "mbinst: unexpected argument 'here'\n" + usage, false},
+        {"an option and more", "--version now", 2, "", "mbinst: unexpected argument 'now'\n" + usage, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"mess-of-.d8a", "stat.inf", "out.txt", "err.txt"}) fs::remove(*this / name);
+        write_file(*this / "mbell", fake_mbell());
+        EXPECT_EQ(run_program("1993-12-15", c.args), c.exit_code);
+        const std::string out = read_file(*this / "out.txt");
+        const std::string err = read_file(*this / "err.txt");
+        EXPECT_TRUE(c.out.empty() ? out.empty() : out.starts_with(c.out)) << out;
+        EXPECT_TRUE(c.err.empty() ? err.empty() : err.starts_with(c.err)) << err;
+        EXPECT_EQ(fs::exists(*this / "mess-of-.d8a"), c.installs);
+        EXPECT_EQ(fs::exists(*this / "stat.inf"), c.installs);
+        EXPECT_EQ(read_file(*this / "mbell"), c.installs ? with_slot(fake_mbell(), here()) : fake_mbell());
+    }
 }
 
 }  // namespace

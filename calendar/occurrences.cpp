@@ -1,0 +1,33 @@
+#include "calendar/occurrences.h"
+
+#include <algorithm>
+
+#include "calendar/reschedule.h"
+
+namespace mb {
+
+void for_each_occurrence(const MessageRecord& r, DayNumber first, DayNumber last,
+                         const std::function<void(const Occurrence&)>& visit) {
+    if (r.kind < kind::kOneTime || r.kind > kind::kPeriod) return;
+    MessageRecord at = r;
+    DayNumber shown_from = first;
+    for (;;) {
+        if (!(at.target - at.advance <= last)) return;
+        const DayNumber due_from = std::max(shown_from, at.target - at.advance);
+        if (due_from > last) return;
+        if (at.target > last) {
+            visit(Occurrence{at.target, true});
+            return;
+        }
+        visit(Occurrence{at.target, false});
+        if (at.kind == kind::kOneTime) return;
+        const DayNumber dismissed_on = std::max(at.target, due_from);
+        const DayNumber next = next_occurrence(at, dismissed_on);
+        if (!(next > dismissed_on)) return;  // past 9999-12-31, where dates stop
+        at.target = next;
+        at.advance = at.first_advance;
+        shown_from = dismissed_on + 1;
+    }
+}
+
+}  // namespace mb

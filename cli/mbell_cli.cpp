@@ -1,0 +1,126 @@
+#include "cli/mbell_cli.h"
+
+#include <algorithm>
+#include <array>
+#include <ctime>
+
+#include "calendar/day_number.h"
+#include "calendar/occurrences.h"
+#include "cli/agenda.h"
+#include "cli/agenda_format.h"
+#include "cli/options.h"
+#include "core/data_files.h"
+#include "core/directories.h"
+#include "core/install_slot.h"
+#include "core/message_store.h"
+#include "core/runtime_error.h"
+#include "core/text.h"
+#include "platform/system.h"
+#include "sync/run_sync.h"
+
+namespace mb {
+namespace {
+
+struct CliRun {
+    const MbellOptions& options;
+    const std::string& install_slot;
+    std::ostream& out;
+    std::ostream& err;
+};
+
+int show_help(CliRun& run) {
+    run.out << mbell_usage();
+    return 0;
+}
+
+int show_version(CliRun& run) {
+    run.out << mbell_version();
+    return 0;
+}
+
+// Today: --date, else MBELL_TODAY or the system clock, as the screens have it.
+std::optional<DayNumber> agenda_today(const MbellOptions& o) {
+    std::optional<CivilDate> d = o.date;
+    if (!d) {
+        auto clock = make_clock_from_environment("mbell");
+        if (!clock) return std::nullopt;
+        d = clock->read_date();
+    }
+    return day_number_of(d->month, d->day, d->year);
+}
+
+int print_agenda(CliRun& run) {
+    const MbellOptions& o = run.options;
+    const std::optional<DayNumber> today = agenda_today(o);
+    if (!today) return 2;
+    const MessageStore store(slot_directory(run.install_slot).value_or(current_directory()));
+    if (!store.exists()) {
+        run.err << "mbell: there is no message database (" << kMessageFile << ") in " << store.directory()
+                << "; run mbinst there to make one\n";
+        return 1;
+    }
+    const std::vector<AgendaEntry> entries =
+        o.action == CliAction::list
+            ? due_agenda(store, *today)
+            : span_agenda(store, *today, std::min(*today + (o.days - 1), kLastAgendaDay));
+    if (o.count) {
+        run.out << decimal(static_cast<long>(entries.size())) << '\n';
+    } else if (o.json) {
+        run.out << agenda_json(entries);
+    } else {
+        run.out << agenda_lines(entries, OutputCharset::from_locale());
+    }
+    if (!run.out.flush()) raise_runtime_error(dos_error::kWriteError, "write the agenda");
+    return 0;
+}
+
+// The sync changes files: it takes the install directory's lock, so it
+// never runs beside an interactive mbell.
+int sync_folder(CliRun& run) {
+    auto clock = make_clock_from_environment("mbell");
+    if (!clock) return 2;
+    const CivilDate d = clock->read_date();
+    MessageStore store(slot_directory(run.install_slot).value_or(current_directory()));
+    sync::SyncContext context;
+    context.today = day_number_of(d.month, d.day, d.year);
+    context.stamp = std::time(nullptr);
+    const int code = sync::run_sync(store, run.options.sync_folder, context, run.out, run.err);
+    if (!run.out.flush()) raise_runtime_error(dos_error::kWriteError, "write the sync report");
+    return code;
+}
+
+struct ActionRow {
+    CliAction action;
+    int (*run)(CliRun& run);
+};
+
+constexpr std::array<ActionRow, 5> kActions = {{
+    {CliAction::help, show_help},
+    {CliAction::version, show_version},
+    {CliAction::list, print_agenda},
+    {CliAction::days, print_agenda},
+    {CliAction::sync, sync_folder},
+}};
+
+}  // namespace
+
+int run_mbell_cli(const std::vector<std::string>& args, const std::string& install_slot, std::ostream& out,
+                  std::ostream& err) {
+    const ParsedOptions parsed = parse_mbell_options(args);
+    const auto row = std::find_if(kActions.begin(), kActions.end(),
+                                  [&](const ActionRow& r) { return r.action == parsed.options.action; });
+    if (!parsed.error.empty() || row == kActions.end()) {
+        err << "mbell: " << (parsed.error.empty() ? "no option given" : parsed.error) << "\n"
+            << mbell_usage();
+        return 2;
+    }
+    CliRun run{parsed.options, install_slot, out, err};
+    try {
+        return row->run(run);
+    } catch (const RuntimeError& e) {
+        err << e.line() << '\n';
+        return e.code();
+    }
+}
+
+}  // namespace mb

@@ -1,0 +1,22 @@
+// mbell run with options: the actions of cli/options.h, dispatched from one
+// table. None of them needs a terminal. The agenda takes no lock and changes
+// no file, so it runs beside an interactive mbell on the same files; the
+// sync (--sync) takes the install directory's lock and is refused while an
+// interactive mbell holds it.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace mb {
+
+// args: the arguments after the program's name (at least one). The data
+// files are found as mbell finds them: in the directory the slot names, or
+// the current one. Returns the exit code: 0; 1 without a message database
+// (or a sync that cannot run);
+// 2 for a bad option (the usage on `err`); a run-time error's code.
+int run_mbell_cli(const std::vector<std::string>& args, const std::string& install_slot, std::ostream& out,
+                  std::ostream& err);
+
+}  // namespace mb

@@ -1,0 +1,199 @@
+#include "sync/run_sync.h"
+
+#include <climits>
+#include <cstdlib>
+#include <optional>
+
+#include "core/install_lock.h"
+#include "core/runtime_error.h"
+#include "sync/digest.h"
+#include "sync/durable_file.h"
+#include "sync/sync_plan.h"
+#include "sync/sync_state.h"
+#include "sync/vdir.h"
+
+namespace mb::sync {
+
+namespace {
+
+std::string database_digest(const std::vector<MessageRecord>& records) {
+    std::string bytes;
+    bytes.reserve(records.size() * kMessageRecordSize);
+    for (const MessageRecord& r : records) {
+        const MessageBytes b = encode_message(r);
+        bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    return content_digest(bytes);
+}
+
+Counters counters_of(const SettingsRecord& s) { return {s.nondated_count, s.onetime_count, s.recurring_count}; }
+
+int counter_index(std::size_t k) { return k == kind::kNonDated ? 0 : k == kind::kOneTime ? 1 : 2; }
+
+// The counters after the plan's messages are counted out and in, stopping
+// at 0 and at 32767 as the store's count_removed and count_added do.
+Counters counters_after(Counters c, const SyncPlan& plan) {
+    for (std::size_t k = kind::kNonDated; k <= kind::kPeriod; ++k) {
+        std::int16_t& n = c[static_cast<std::size_t>(counter_index(k))];
+        if (plan.removed_of_kind[k] > 0 && n > 0) n = static_cast<std::int16_t>(std::max(0, n - plan.removed_of_kind[k]));
+    }
+    for (std::size_t k = kind::kNonDated; k <= kind::kPeriod; ++k) {
+        std::int16_t& n = c[static_cast<std::size_t>(counter_index(k))];
+        if (plan.added_of_kind[k] > 0 && n < INT16_MAX)
+            n = static_cast<std::int16_t>(std::min<int>(INT16_MAX, n + plan.added_of_kind[k]));
+    }
+    return c;
+}
+
+void set_counters(MessageStore& store, const Counters& c) {
+    store.update_settings([&c](SettingsRecord& s) {
+        s.nondated_count = c[0];
+        s.onetime_count = c[1];
+        s.recurring_count = c[2];
+    });
+}
+
+std::string absolute(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) raise_runtime_error(dos_code_of_errno(errno, dos_error::kPathNotFound), "open " + path);
+    std::string out = resolved;
+    std::free(resolved);
+    return out;
+}
+
+class Sync {
+public:
+    Sync(MessageStore& store, const SyncContext& context, std::ostream& out, std::ostream& err)
+        : store_(store), context_(context), out_(out), err_(err), dir_(store.directory()) {}
+
+    int run(const std::string& folder_arg) {
+        if (!store_.exists()) {
+            err_ << "mbell: there is no message database (mess-of-.d8a) in " << dir_ << "; run mbinst there to make one\n";
+            return 1;
+        }
+        auto lock = InstallLock::try_acquire(dir_);
+        if (!lock) {
+            err_ << "mbell: another mbell is using " << dir_ << "; sync again when it has ended\n";
+            return 1;
+        }
+        make_directories(folder_arg);
+        folder_ = absolute(folder_arg);
+
+        bool damaged = false;
+        SyncState last = load_state(dir_, damaged);
+        if (damaged)
+            err_ << "mbell: " << kSyncStateFile << " is damaged; what it no longer tells is synced as if new, "
+                 << "keeping both versions where they differ\n";
+        if (!last.folder.empty() && last.folder != folder_) {
+            err_ << "mbell: this installation syncs with " << last.folder << ", not " << folder_
+                 << "; remove " << kSyncStateFile << " from " << dir_ << " to sync with " << folder_ << " instead\n";
+            return 1;
+        }
+        last.folder = folder_;
+        remove_stale_temporaries(folder_);
+        remove_stale_temporaries(dir_);
+        finish_counters_of_cut_sync(last);
+
+        SyncInputs in;
+        in.records = store_.read_all();
+        in.ids = MessageIds::load(dir_);
+        in.files = read_vdir(folder_);
+        in.today = context_.today;
+        in.stamp = context_.stamp;
+        in.new_uid = context_.new_uid;
+        if (in.files.empty() && !last.items.empty()) {
+            err_ << "mbell: " << folder_ << " holds no items, but " << last.items.size()
+                 << " messages were synced with it; nothing done (if they are all gone for good, remove "
+                 << kSyncStateFile << " from " << dir_ << " and sync again)\n";
+            return 1;
+        }
+        in.last = last;
+
+        SyncPlan plan = plan_sync(in);
+        plan.state.folder = folder_;
+        write_out(plan, in, last);
+        report(plan);
+        return 0;
+    }
+
+private:
+    void step(std::string_view what) {
+        if (context_.before_write) context_.before_write(what);
+    }
+
+    // A sync cut short between the database and stat.inf: the counters
+    // follow the database it wrote, once.
+    void finish_counters_of_cut_sync(SyncState& last) {
+        if (!last.pending) return;
+        const PendingCounters p = *last.pending;
+        last.pending.reset();
+        if (database_digest(store_.read_all()) != p.database_digest) return;
+        if (counters_of(store_.settings()) != p.before) return;
+        step("counters");
+        set_counters(store_, p.after);
+    }
+
+    void write_out(const SyncPlan& plan, const SyncInputs& in, const SyncState& last) {
+        Counters after{};
+        if (plan.database_changed) {
+            SyncState marked = last;
+            const Counters before = counters_of(store_.settings());
+            after = counters_after(before, plan);
+            marked.pending = PendingCounters{database_digest(plan.records), before, after};
+            step("state");
+            save_state(dir_, marked);
+        }
+        if (plan.ids_during.all() != in.ids.all()) {
+            step("uids");
+            plan.ids_during.save(dir_);
+        }
+        for (const FileWrite& w : plan.writes) {
+            step("file " + w.name);
+            write_durably(folder_ + "/" + w.name, w.bytes);
+        }
+        for (const std::string& name : plan.removals) {
+            step("remove " + name);
+            remove_durably(folder_ + "/" + name);
+        }
+        if (plan.database_changed) {
+            step("database");
+            store_.replace_all(plan.records);
+            step("counters");
+            set_counters(store_, after);
+        }
+        if (plan.ids_after.all() != MessageIds::load(dir_).all()) {
+            step("uids");
+            plan.ids_after.save(dir_);
+        }
+        const std::string text = format_state(plan.state);
+        if (read_whole_file(dir_ + "/" + kSyncStateFile) != text) {
+            step("state");
+            save_state(dir_, plan.state);
+        }
+    }
+
+    void report(const SyncPlan& plan) {
+        for (const std::string& line : plan.notes) out_ << line << "\n";
+        const SyncCounts& c = plan.counts;
+        out_ << "synced with " << folder_ << ": " << c.written << " written, " << c.removed
+             << " removed in the folder; " << c.added << " added, " << c.changed << " changed, " << c.finished
+             << " finished in the database; " << c.conflicts << (c.conflicts == 1 ? " conflict" : " conflicts")
+             << "\n";
+    }
+
+    MessageStore& store_;
+    const SyncContext& context_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::string dir_;
+    std::string folder_;
+};
+
+}  // namespace
+
+int run_sync(MessageStore& store, const std::string& folder, const SyncContext& context, std::ostream& out,
+             std::ostream& err) {
+    return Sync(store, context, out, err).run(folder);
+}
+
+}  // namespace mb::sync

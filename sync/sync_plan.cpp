@@ -1,0 +1,438 @@
+#include "sync/sync_plan.h"
+
+#include <map>
+#include <optional>
+#include <set>
+
+#include "calendar/day_number.h"
+#include "core/data_files.h"
+#include "ical/ical_mapping.h"
+#include "platform/cp437.h"
+#include "core/text.h"
+#include "sync/decision.h"
+#include "sync/digest.h"
+
+namespace mb::sync {
+
+namespace {
+
+bool synced_kind(std::uint8_t k) { return k >= kind::kNonDated && k <= kind::kPeriod; }
+
+// A message as the folder would hold it, for comparing two messages: the
+// fields a file carries and nothing else (not the reminder reached so far,
+// not the bytes after the text).
+std::string canonical(const MessageRecord& r) { return ical::message_calendar(r, "mindbell-sync", 0); }
+
+// The first day the calendar holds: a component read "as of" this day keeps
+// its own dates.
+DayNumber earliest_day() { return day_number_of(1, 1, 1980); }
+
+bool same_when(const MessageRecord& a, const MessageRecord& b) {
+    return a.kind == b.kind && a.target == b.target && a.ordinal == b.ordinal && a.weekday == b.weekday;
+}
+bool same_reminders(const MessageRecord& a, const MessageRecord& b) {
+    return a.first_advance == b.first_advance && a.step == b.step;
+}
+bool same_text(const MessageRecord& a, const MessageRecord& b) {
+    return trim_right(a.text()) == trim_right(b.text());
+}
+
+std::string quoted(const MessageRecord& r) { return "\"" + cp437_to_utf8(trim_right(r.text())) + "\""; }
+
+const char* uid_of_item(const icalcomponent* item) {
+    return icalcomponent_get_uid(const_cast<icalcomponent*>(item));
+}
+
+bool is_override(const icalcomponent* item) {
+    return icalcomponent_get_first_property(const_cast<icalcomponent*>(item), ICAL_RECURRENCEID_PROPERTY) != nullptr;
+}
+
+// The message of a file, read twice: placed on its next occurrence from
+// today on (what an import makes of it; none for a one-time event already
+// past), and on its own dates (to tell what the other side changed).
+struct Remote {
+    std::string file;
+    std::string bytes;
+    std::string digest;
+    std::optional<MessageRecord> placed;
+    std::optional<MessageRecord> raw;
+    std::vector<std::string> report;
+    // The message to keep of a file synced before: one already past when it
+    // changed (an appointment not yet dismissed on the other machine) is
+    // still a message here.
+    const MessageRecord& known() const { return placed ? *placed : *raw; }
+};
+
+struct Local {
+    long record = -1;
+    MessageRecord r;
+};
+
+// The message of one calendar text on its own dates; empty when the text
+// holds none that Mindbell can hold.
+std::optional<MessageRecord> raw_message(std::string_view text) {
+    const ical::ParsedCalendar parsed = ical::read_calendar(text);
+    if (!parsed.ok() || parsed.items.empty()) return std::nullopt;
+    ical::Incoming m = ical::to_message(parsed.items.front(), earliest_day());
+    if (m.outcome == ical::Outcome::skipped) return std::nullopt;
+    return m.record;
+}
+
+class Planner {
+public:
+    explicit Planner(const SyncInputs& in) : in_(in) {
+        plan_.records = in.records;
+        plan_.state.folder = in.last.folder;
+    }
+
+    SyncPlan run() {
+        gather_remote();
+        gather_local();
+        for (long n = 0; n < static_cast<long>(plan_.records.size()); ++n)
+            if (plan_.records[static_cast<std::size_t>(n)].kind == kind::kFree) free_slots_.push_back(n);
+
+        std::set<std::string> uids;
+        for (const auto& [uid, item] : in_.last.items) uids.insert(uid);
+        for (const auto& [uid, l] : local_) uids.insert(uid);
+        for (const auto& [uid, r] : remote_) uids.insert(uid);
+        for (const std::string& uid : uids) {
+            if (frozen_.count(uid)) {
+                if (auto b = in_.last.items.find(uid); b != in_.last.items.end()) plan_.state.items[uid] = b->second;
+                continue;
+            }
+            sync_one(uid);
+        }
+        finish_ids();
+        return std::move(plan_);
+    }
+
+private:
+    void note(std::string line) { plan_.notes.push_back(std::move(line)); }
+
+    // A file that cannot be read leaves alone whatever was synced with it.
+    void freeze_file(const std::string& name) {
+        for (const auto& [uid, item] : in_.last.items)
+            if (item.file == name) frozen_.insert(uid);
+    }
+
+    void gather_remote() {
+        std::map<std::string, std::string> file_of_uid;
+        for (const VdirFile& f : in_.files) {
+            names_in_use_.insert(f.name);
+            const ical::ParsedCalendar parsed = ical::read_calendar(f.bytes);
+            if (!parsed.ok() || parsed.items.empty()) {
+                note("skipped: " + f.name + ": " + (parsed.ok() ? "it holds no event or to-do" : parsed.error) +
+                     "; the file is left alone");
+                freeze_file(f.name);
+                continue;
+            }
+            // A recurring event may come with overrides of single
+            // occurrences (the same UID, a RECURRENCE-ID): the master speaks.
+            const icalcomponent* item = parsed.items.front();
+            for (const icalcomponent* c : parsed.items)
+                if (!is_override(c)) {
+                    item = c;
+                    break;
+                }
+            const char* first_uid = uid_of_item(item);
+            bool one_uid = true;
+            for (const icalcomponent* c : parsed.items) {
+                const char* u = uid_of_item(c);
+                if ((u == nullptr) != (first_uid == nullptr) || (u && std::string_view(u) != first_uid)) one_uid = false;
+            }
+            if (!one_uid) {
+                note("skipped: " + f.name + ": it holds more than one item; the file is left alone");
+                freeze_file(f.name);
+                continue;
+            }
+            ical::Incoming placed = ical::to_message(item, in_.today);
+            if (placed.uid.empty()) {
+                note("skipped: " + f.name + ": it has no UID; the file is left alone");
+                freeze_file(f.name);
+                continue;
+            }
+            if (auto other = file_of_uid.find(placed.uid); other != file_of_uid.end()) {
+                note("skipped: " + f.name + ": its UID is also that of " + other->second +
+                     "; both files are left alone");
+                frozen_.insert(placed.uid);
+                continue;
+            }
+            file_of_uid[placed.uid] = f.name;
+            Remote r;
+            if (placed.outcome != ical::Outcome::skipped) r.placed = placed.record;
+            ical::Incoming raw = ical::to_message(item, earliest_day());
+            if (raw.outcome != ical::Outcome::skipped) r.raw = raw.record;
+            if (!r.placed && !r.raw) {
+                for (auto& line : placed.report) note("skipped: " + f.name + ": " + line);
+                if (placed.report.empty()) note("skipped: " + f.name + ": Mindbell cannot hold it");
+                frozen_.insert(placed.uid);
+                continue;
+            }
+            r.file = f.name;
+            r.bytes = f.bytes;
+            r.digest = content_digest(f.bytes);
+            r.report = std::move(placed.report);
+            remote_.emplace(placed.uid, std::move(r));
+        }
+    }
+
+    void gather_local() {
+        plan_.ids_during = in_.ids;
+        std::vector<long> without_uid;
+        for (long n = 0; n < static_cast<long>(in_.records.size()); ++n) {
+            const MessageRecord& r = in_.records[static_cast<std::size_t>(n)];
+            if (r.kind == kind::kFree) continue;
+            const auto uid = in_.ids.uid_of(n);
+            if (!synced_kind(r.kind)) {
+                // A damaged record: neither sent nor taken as finished.
+                if (uid) frozen_.insert(*uid);
+                continue;
+            }
+            if (uid && !local_.count(*uid))
+                local_[*uid] = {n, r};
+            else
+                without_uid.push_back(n);
+        }
+        for (const long n : without_uid) {
+            const MessageRecord& r = in_.records[static_cast<std::size_t>(n)];
+            std::string uid = reattached_uid(n, r);
+            if (uid.empty()) {
+                do uid = in_.new_uid();
+                while (local_.count(uid) || remote_.count(uid) || in_.last.items.count(uid));
+            }
+            local_[uid] = {n, r};
+            plan_.ids_during.set(n, uid);
+        }
+    }
+
+    // A record that lost its UID (mess-of-.uid gone) while it stayed as it
+    // was synced gets its UID back from the state.
+    std::string reattached_uid(long n, const MessageRecord& r) const {
+        for (const auto& [uid, item] : in_.last.items)
+            if (item.record == n && !local_.count(uid) && encode_message(item.as_synced) == encode_message(r))
+                return uid;
+        return {};
+    }
+
+    std::optional<long> take_slot() {
+        if (next_free_ < free_slots_.size()) return free_slots_[next_free_++];
+        if (static_cast<long>(plan_.records.size()) >= kMaxMessageRecords) return std::nullopt;
+        plan_.records.emplace_back();
+        return static_cast<long>(plan_.records.size()) - 1;
+    }
+
+    std::string new_file_name(const std::string& uid, const std::string& preferred = {}) {
+        std::string name = preferred.empty() ? file_name_for_uid(uid) : preferred;
+        for (int k = 1; names_in_use_.count(name); ++k)
+            name = file_name_for_uid(derived_uid(uid + "#" + std::to_string(k)));
+        names_in_use_.insert(name);
+        return name;
+    }
+
+    // Writes the message as the file `name` and returns its state entry.
+    SyncedItem write(const std::string& uid, long record, const MessageRecord& r, const std::string& name) {
+        std::string bytes = ical::message_calendar(r, uid, in_.stamp);
+        SyncedItem item{record, r, name, content_digest(bytes)};
+        plan_.writes.push_back({name, std::move(bytes)});
+        ++plan_.counts.written;
+        return item;
+    }
+
+    void set_record(long n, const MessageRecord& r) {
+        plan_.records[static_cast<std::size_t>(n)] = r;
+        plan_.database_changed = true;
+    }
+
+    // A message of the folder's into a new slot, with its UID.
+    bool add_message(const std::string& uid, const MessageRecord& r, const std::string& file,
+                     const std::string& digest) {
+        const auto slot = take_slot();
+        if (!slot) {
+            note("skipped: " + file + ": the database is full; left for a later sync");
+            return false;
+        }
+        set_record(*slot, r);
+        plan_.ids_during.set(*slot, uid);
+        ++plan_.added_of_kind[r.kind];
+        ++plan_.counts.added;
+        plan_.state.items[uid] = {*slot, r, file, digest};
+        return true;
+    }
+
+    bool agree(const std::string& uid, const Local& l, const Remote& r) const {
+        const std::string mine = canonical(l.r);
+        return without_stamp(r.bytes) == without_stamp(ical::message_calendar(l.r, uid, 0)) ||
+               (r.placed && canonical(*r.placed) == mine) || (r.raw && canonical(*r.raw) == mine);
+    }
+
+    // The folder's changes since the last sync applied to the message: what
+    // the other side left as it was stays as it is here (the reminder
+    // reached so far, a date not yet moved on).
+    MessageRecord merged_change(const std::string& uid, const Local& l, const SyncedItem& b, const Remote& r) const {
+        const auto base_raw = raw_message(ical::message_calendar(b.as_synced, uid, 0));
+        const MessageRecord& theirs = r.known();
+        if (!r.raw || !base_raw) return theirs;
+        MessageRecord m = l.r;
+        const bool when = !same_when(*r.raw, *base_raw);
+        const bool reminders = !same_reminders(*r.raw, *base_raw);
+        if (when) {
+            m.kind = theirs.kind;
+            m.target = theirs.target;
+            m.ordinal = theirs.ordinal;
+            m.weekday = theirs.weekday;
+        }
+        if (reminders) {
+            m.first_advance = theirs.first_advance;
+            m.step = theirs.step;
+        }
+        if (when || reminders) m.advance = theirs.advance;
+        if (!same_text(*r.raw, *base_raw)) {
+            m.text_length = theirs.text_length;
+            m.text_chars = theirs.text_chars;
+        }
+        return m;
+    }
+
+    // Changed on both sides: the database's version keeps the UID and goes
+    // to the folder; the folder's version stays as a new message under a
+    // UID made from the old one and the file's digest, so that a sync cut
+    // short and run again makes the same copy, not a second one.
+    void keep_both(const std::string& uid, const Local& l, const Remote& r) {
+        std::string copy_uid;
+        for (int k = 0; copy_uid.empty(); ++k) {
+            const std::string candidate = derived_uid(uid + " " + r.digest + (k ? "#" + std::to_string(k) : ""));
+            if (!in_.last.items.count(candidate)) copy_uid = candidate;
+        }
+        const bool copy_made_before = remote_.count(copy_uid) || local_.count(copy_uid);
+        if (!copy_made_before) {
+            const std::string name = new_file_name(copy_uid);
+            std::string bytes = ical::message_calendar(r.known(), copy_uid, in_.stamp);
+            const std::string digest = content_digest(bytes);
+            if (!add_message(copy_uid, r.known(), r.file, digest)) {
+                // No room for the copy: the folder's version must not be
+                // overwritten, so this UID waits.
+                if (auto b = in_.last.items.find(uid); b != in_.last.items.end()) plan_.state.items[uid] = b->second;
+                return;
+            }
+            plan_.writes.push_back({name, std::move(bytes)});
+            ++plan_.counts.written;
+        }
+        plan_.state.items[uid] = write(uid, l.record, l.r, r.file);
+        ++plan_.counts.conflicts;
+        note("conflict: " + quoted(l.r) + " changed here and in the folder; both kept, the folder's version " +
+             quoted(r.known()) + " as a new message");
+    }
+
+    void sync_one(const std::string& uid) {
+        const auto b_it = in_.last.items.find(uid);
+        const SyncedItem* b = b_it == in_.last.items.end() ? nullptr : &b_it->second;
+        const auto l_it = local_.find(uid);
+        const Local* l = l_it == local_.end() ? nullptr : &l_it->second;
+        const auto r_it = remote_.find(uid);
+        const Remote* r = r_it == remote_.end() ? nullptr : &r_it->second;
+
+        const Side db = b ? (l ? (canonical(l->r) == canonical(b->as_synced) ? Side::same : Side::changed) : Side::gone)
+                          : (l ? Side::added : Side::absent);
+        const Side folder = b ? (r ? (r->digest == b->file_digest ? Side::same : Side::changed) : Side::gone)
+                              : (r ? Side::added : Side::absent);
+        const bool both_agree = l && r && agree(uid, *l, *r);
+
+        switch (decide(db, folder, both_agree)) {
+        case Action::none:
+        case Action::forget:
+            break;
+        case Action::remove_file:
+            plan_.removals.push_back(r->file);
+            ++plan_.counts.removed;
+            break;
+        case Action::keep:
+        case Action::adopt:
+            plan_.state.items[uid] = {l->record, l->r, r->file, r->digest};
+            break;
+        case Action::write_file:
+            plan_.state.items[uid] = write(uid, l->record, l->r, r ? r->file : new_file_name(uid));
+            break;
+        case Action::restore_file:
+            plan_.state.items[uid] = write(uid, l->record, l->r, new_file_name(uid, b->file));
+            ++plan_.counts.conflicts;
+            note("conflict: " + quoted(l->r) + " was removed from the folder but changed here; kept and written back");
+            break;
+        case Action::import_new:
+            // A new file of a one-time event already past is not imported,
+            // as the import of a calendar does not; it stays in the folder.
+            if (!r->placed) {
+                for (const auto& line : r->report) note("skipped: " + r->file + ": " + line);
+            } else if (add_message(uid, *r->placed, r->file, r->digest)) {
+                for (const auto& line : r->report) note(line);
+            }
+            break;
+        case Action::restore_message:
+            if (add_message(uid, r->known(), r->file, r->digest)) {
+                ++plan_.counts.conflicts;
+                note("conflict: " + quoted(r->known()) +
+                     " was finished here but changed in the folder; kept as a message again");
+            }
+            break;
+        case Action::import_change: {
+            const MessageRecord m = merged_change(uid, *l, *b, *r);
+            if (m.kind != l->r.kind) {
+                ++plan_.removed_of_kind[l->r.kind];
+                ++plan_.added_of_kind[m.kind];
+            }
+            set_record(l->record, m);
+            ++plan_.counts.changed;
+            for (const auto& line : r->report) note(line);
+            plan_.state.items[uid] = {l->record, m, r->file, r->digest};
+            break;
+        }
+        case Action::finish: {
+            MessageRecord freed = l->r;
+            freed.kind = kind::kFree;
+            set_record(l->record, freed);
+            ++plan_.removed_of_kind[l->r.kind];
+            ++plan_.counts.finished;
+            break;
+        }
+        case Action::conflict:
+            keep_both(uid, *l, *r);
+            break;
+        }
+    }
+
+    void finish_ids() {
+        for (const auto& [record, uid] : plan_.ids_during.all()) {
+            const bool held = record < static_cast<long>(plan_.records.size()) &&
+                              plan_.records[static_cast<std::size_t>(record)].kind != kind::kFree;
+            if (held) plan_.ids_after.set(record, uid);
+        }
+    }
+
+    const SyncInputs& in_;
+    SyncPlan plan_;
+    std::map<std::string, Local> local_;
+    std::map<std::string, Remote> remote_;
+    std::set<std::string> frozen_;
+    std::set<std::string> names_in_use_;
+    std::vector<long> free_slots_;
+    std::size_t next_free_ = 0;
+};
+
+}  // namespace
+
+std::string without_stamp(std::string_view text) {
+    std::string out;
+    bool in_stamp = false;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        const std::string_view line = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+        text.remove_prefix(line.size());
+        const bool continuation = line.front() == ' ' || line.front() == '\t';
+        if (!continuation) in_stamp = line.substr(0, 8) == "DTSTAMP:" || line.substr(0, 8) == "DTSTAMP;";
+        if (!in_stamp) out += line;
+    }
+    return out;
+}
+
+SyncPlan plan_sync(const SyncInputs& in) { return Planner(in).run(); }
+
+}  // namespace mb::sync

@@ -1,0 +1,177 @@
+#include "sync/sync_state.h"
+
+#include <charconv>
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+#include "sync/durable_file.h"
+
+namespace mb::sync {
+
+namespace {
+
+constexpr std::string_view kHeader = "mindbell-sync 1";
+
+std::string escape(std::string_view text) {
+    std::string out;
+    for (const unsigned char c : text) {
+        if (c <= 32 || c >= 127 || c == '%') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::string> unescape(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size()) return std::nullopt;
+        const int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    return out;
+}
+
+std::string hex_of(const MessageRecord& r) {
+    const MessageBytes b = encode_message(r);
+    std::string out;
+    for (const std::uint8_t byte : b) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", byte);
+        out += hex;
+    }
+    return out;
+}
+
+std::optional<MessageRecord> record_of_hex(std::string_view hex) {
+    MessageBytes b{};
+    if (hex.size() != b.size() * 2) return std::nullopt;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        const int hi = hex_value(hex[2 * i]), lo = hex_value(hex[2 * i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        b[i] = static_cast<std::uint8_t>(hi * 16 + lo);
+    }
+    return decode_message(b);
+}
+
+template <class Number>
+std::optional<Number> number_of(std::string_view text) {
+    Number n{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return n;
+}
+
+std::vector<std::string_view> fields_of(std::string_view line) {
+    std::vector<std::string_view> fields;
+    while (!line.empty()) {
+        const auto blank = line.find(' ');
+        fields.push_back(line.substr(0, blank));
+        if (blank == std::string_view::npos) break;
+        line.remove_prefix(blank + 1);
+    }
+    return fields;
+}
+
+std::string counters_text(const Counters& c) {
+    return std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]);
+}
+
+bool parse_item(const std::vector<std::string_view>& f, SyncState& state) {
+    if (f.size() != 6) return false;
+    auto uid = unescape(f[1]);
+    const auto record = number_of<long>(f[2]);
+    auto file = unescape(f[3]);
+    const auto bytes = record_of_hex(f[5]);
+    if (!uid || uid->empty() || !record || *record < 0 || !file || f[4].empty() || !bytes) return false;
+    state.items[*uid] = SyncedItem{*record, *bytes, std::move(*file), std::string(f[4])};
+    return true;
+}
+
+bool parse_counters(const std::vector<std::string_view>& f, SyncState& state) {
+    if (f.size() != 8 || f[1].empty()) return false;
+    PendingCounters p;
+    p.database_digest = std::string(f[1]);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto before = number_of<std::int16_t>(f[2 + i]);
+        const auto after = number_of<std::int16_t>(f[5 + i]);
+        if (!before || !after) return false;
+        p.before[i] = *before;
+        p.after[i] = *after;
+    }
+    state.pending = p;
+    return true;
+}
+
+}  // namespace
+
+std::string format_state(const SyncState& state) {
+    std::string out = std::string(kHeader) + "\n";
+    out += "folder " + escape(state.folder) + "\n";
+    if (state.pending) {
+        const PendingCounters& p = *state.pending;
+        out += "counters " + p.database_digest + " " + counters_text(p.before) + " " + counters_text(p.after) + "\n";
+    }
+    for (const auto& [uid, item] : state.items) {
+        out += "item " + escape(uid) + " " + std::to_string(item.record) + " " + escape(item.file) + " " +
+               item.file_digest + " " + hex_of(item.as_synced) + "\n";
+    }
+    return out;
+}
+
+SyncState parse_state(const std::string& text, bool& damaged) {
+    SyncState state;
+    damaged = false;
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line) || line != kHeader) {
+        damaged = true;
+        return state;
+    }
+    while (std::getline(in, line)) {
+        const auto f = fields_of(line);
+        bool ok = false;
+        if ((f.size() == 1 || f.size() == 2) && f[0] == "folder") {
+            auto folder = unescape(f.size() == 2 ? f[1] : std::string_view());
+            ok = folder.has_value();
+            if (ok) state.folder = std::move(*folder);
+        } else if (!f.empty() && f[0] == "item") {
+            ok = parse_item(f, state);
+        } else if (!f.empty() && f[0] == "counters") {
+            ok = parse_counters(f, state);
+        }
+        if (!ok) damaged = true;
+    }
+    return state;
+}
+
+SyncState load_state(const std::string& directory, bool& damaged) {
+    damaged = false;
+    const auto text = read_whole_file(directory + "/" + kSyncStateFile);
+    if (!text) return {};
+    return parse_state(*text, damaged);
+}
+
+void save_state(const std::string& directory, const SyncState& state) {
+    write_durably(directory + "/" + kSyncStateFile, format_state(state));
+}
+
+}  // namespace mb::sync

@@ -1,0 +1,388 @@
+// The agenda end to end: the built mbell run as a process with options, on
+// real files, without a terminal (stdin from /dev/null, output into files,
+// no TERM, no controlling terminal).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "calendar/day_number.h"
+#include "core/install_lock.h"
+#include "support/harness.h"
+
+namespace mb::test {
+namespace {
+
+const std::string kMbell = MB_BINARY_DIR "/mbell";
+
+struct Ran {
+    int code = -1;
+    std::string out, err;
+};
+
+// Runs `program` with `args` in `cwd`; `env` entries are set ("NAME=VALUE")
+// on top of LC_ALL=C, with TERM and MBELL_TODAY unset. `out_path`: where
+// stdout goes (a file of the test's own by default).
+Ran run_program(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd,
+                const std::vector<std::string>& env = {}, const std::string& out_path = {}) {
+    TempDir io;
+    const std::string out = out_path.empty() ? (io / "out").string() : out_path;
+    const std::string err = (io / "err").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();  // no controlling terminal
+        int in = ::open("/dev/null", O_RDONLY);
+        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(126);
+        if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+        ::unsetenv("TERM");
+        ::unsetenv("MBELL_TODAY");
+        ::setenv("LC_ALL", "C", 1);
+        for (const std::string& kv : env) ::putenv(const_cast<char*>(kv.c_str()));
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Ran r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (out_path.empty()) r.out = read_file(out);
+    r.err = read_file(err);
+    return r;
+}
+
+Ran mbell(const std::vector<std::string>& args, const fs::path& cwd, const std::vector<std::string>& env = {}) {
+    return run_program(kMbell, args, cwd, env);
+}
+
+namespace chr = std::chrono;
+DayNumber on(chr::year_month_day ymd) {
+    return static_cast<DayNumber>(chr::sys_days(ymd).time_since_epoch().count()) + 2440588.0;
+}
+
+// Texts as the editor stores them: 119 characters, blank-padded.
+MessageRecord padded(MessageRecord r) {
+    std::string t = r.text();
+    t.resize(119, ' ');
+    r.set_text(t);
+    return r;
+}
+
+// Today is Monday 2024-02-26; the leap day is on Thursday.
+const DayNumber kToday = on(chr::year{2024} / 2 / 26);
+
+std::vector<MessageRecord> every_kind() {
+    MessageRecord every45 = message(kind::kPeriod, kToday, "Every 45 days");
+    every45.set_period(45);
+    MessageRecord every3 = message(kind::kPeriod, on(chr::year{2024} / 3 / 1), "Water the plants", 2, 1, 2);
+    every3.set_period(3);
+    MessageRecord freed = message(kind::kOneTime, kToday, "Deleted");
+    freed.kind = kind::kFree;
+    return {
+        padded(nondated("Buy milk")),                                                               // 0
+        padded(message(kind::kOneTime, kToday + 3, "Dentist")),                                    // 1 not yet
+        padded(message(kind::kOneTime, kToday + 3, "Leap day party", 5, 1, 5)),                    // 2 early
+        padded(message(kind::kWeekly, kToday, "Standup")),                                         // 3
+        freed,                                                                                     // 4
+        padded(message(kind::kYearly, on(chr::year{2024} / 3 / 10), "Anniversary")),               // 5 not yet
+        padded(message(kind::kYearly, on(chr::year{2024} / 2 / 20), "Birthday")),                  // 6 past
+        padded(message(kind::kMonthly, kToday + 3, "Fifth Thursday", 3, 1, 3, 5, 4)),              // 7 early
+        every45,                                                                                   // 8
+        every3,                                                                                    // 9 not yet
+        padded(nondated("   Call   Ann")),                                                         // 10
+        message(7, kToday, "Damaged kind"),                                                        // 11
+        padded(message(kind::kOneTime, on(chr::year{2023} / 12 / 1), "Old appointment")),          // 12 past
+        padded(message(kind::kWeekly, kToday + 7, "Planning", 10, 5, 10)),                         // 13 early
+        padded(message(kind::kMonthly, on(chr::year{2024} / 1 / 31), "Rent")),                     // 14 past
+    };
+}
+
+class Agenda : public ::testing::Test {
+protected:
+    void SetUp() override { inst.write_messages(every_kind()); }
+    Ran run(std::vector<std::string> args) {
+        args.push_back("--date=2024-02-26");
+        return mbell(args, inst.dir());
+    }
+    Installation inst;
+};
+
+TEST_F(Agenda, ListIsTheMainScreensDueListInItsOrder) {
+    Ran r = run({"--list"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "2024-02-26 Mon  Every 45 days\n"
+              "2024-02-26 Mon  Standup\n"
+              "2024-03-04 Mon  Planning\n"
+              "2024-02-29 Thu  Fifth Thursday\n"
+              "2024-01-31 Wed  Rent\n"
+              "2024-02-20 Tue  Birthday\n"
+              "2024-02-29 Thu  Leap day party\n"
+              "2023-12-01 Fri  Old appointment\n"
+              "                Buy milk\n"
+              "                Call   Ann\n");
+    EXPECT_EQ(run({"--count"}).out, "10\n");
+}
+
+TEST_F(Agenda, DaysListEveryOccurrenceByDate) {
+    // Two weeks over the leap day and the month end (02-26 to 03-10), as
+    // dismissing each day moves the messages on: non-dated first, then by
+    // date, and within a date in the due list's order. Rent spills from the
+    // 31st to 03-02; the fifth Thursday of March is the 28th, after the span;
+    // the planning meeting of 03-11 is announced 10 days ahead, within it.
+    Ran r = run({"--days", "14"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "                Buy milk\n"
+              "                Call   Ann\n"
+              "2023-12-01 Fri  Old appointment\n"
+              "2024-01-31 Wed  Rent\n"
+              "2024-02-20 Tue  Birthday\n"
+              "2024-02-26 Mon  Every 45 days\n"
+              "2024-02-26 Mon  Standup\n"
+              "2024-02-29 Thu  Fifth Thursday\n"
+              "2024-02-29 Thu  Dentist\n"
+              "2024-02-29 Thu  Leap day party\n"
+              "2024-03-01 Fri  Water the plants\n"
+              "2024-03-02 Sat  Rent\n"
+              "2024-03-04 Mon  Water the plants\n"
+              "2024-03-04 Mon  Standup\n"
+              "2024-03-04 Mon  Planning\n"
+              "2024-03-07 Thu  Water the plants\n"
+              "2024-03-10 Sun  Water the plants\n"
+              "2024-03-10 Sun  Anniversary\n"
+              "2024-03-11 Mon  Planning\n");
+    EXPECT_EQ(run({"--days", "14", "--count"}).out, "19\n");
+}
+
+TEST_F(Agenda, OneDayIsTheDueListByDate) {
+    // Every day of the fixture's dates: --days 1 lists what --list lists.
+    for (DayNumber day = kToday - 8; day <= kToday + 14; ++day) {
+        const std::string date = "--date=" + [](Date d) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+            return std::string(buf);
+        }(date_of(day));
+        auto sorted_lines = [](const std::string& text) {
+            std::multiset<std::string> lines;
+            std::istringstream in(text);
+            for (std::string line; std::getline(in, line);) lines.insert(line);
+            return lines;
+        };
+        const Ran list = mbell({"--list", date}, inst.dir());
+        const Ran one = mbell({"--days=1", date}, inst.dir());
+        ASSERT_EQ(list.code, 0);
+        EXPECT_EQ(sorted_lines(one.out), sorted_lines(list.out)) << date;
+    }
+}
+
+TEST_F(Agenda, DateIsAsMbellTodayHasIt) {
+    const Ran pinned = mbell({"--days", "14"}, inst.dir(), {"MBELL_TODAY=2024-02-26"});
+    EXPECT_EQ(pinned.code, 0);
+    EXPECT_EQ(pinned.out, run({"--days", "14"}).out);
+    // --date wins over MBELL_TODAY.
+    EXPECT_EQ(mbell({"--days", "14", "--date", "2024-02-26"}, inst.dir(), {"MBELL_TODAY=1999-01-01"}).out,
+              pinned.out);
+    const Ran bad = mbell({"--list"}, inst.dir(), {"MBELL_TODAY=2024-02-30"});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_EQ(bad.err, "mbell: MBELL_TODAY must be a date written YYYY-MM-DD, not \"2024-02-30\"\n");
+}
+
+// python3's json module reads the output back; each object becomes a line
+// of its fields.
+std::string parsed_back(const std::string& json) {
+    TempDir tmp;
+    write_file(tmp / "in.json", json);
+    const std::string script =
+        "import json,sys\n"
+        "for o in json.load(open(sys.argv[1], encoding='utf-8')):\n"
+        "    assert sorted(o) == ['date','early','kind','target','text','weekday'], sorted(o)\n"
+        "    print('|'.join(str(o[k]) for k in ('date','weekday','kind','text','target','early')))\n";
+    const Ran r = run_program("/usr/bin/env", {"python3", "-c", script, (tmp / "in.json").string()}, tmp.path(),
+                              {"PYTHONIOENCODING=utf-8"});
+    EXPECT_EQ(r.err, "");
+    return r.code == 0 ? r.out : "python3 failed: " + r.err;
+}
+
+TEST_F(Agenda, JsonIsTheSameListForScripts) {
+    if (std::system("python3 -c pass >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+    Ran list = run({"--json"});
+    EXPECT_EQ(list.code, 0);
+    EXPECT_EQ(parsed_back(list.out),
+              "2024-02-26|Mon|periodic|Every 45 days|2024-02-26|False\n"
+              "2024-02-26|Mon|weekly|Standup|2024-02-26|False\n"
+              "2024-03-04|Mon|weekly|Planning|2024-03-04|True\n"
+              "2024-02-29|Thu|monthly|Fifth Thursday|2024-02-29|True\n"
+              "2024-01-31|Wed|monthly|Rent|2024-01-31|False\n"
+              "2024-02-20|Tue|yearly|Birthday|2024-02-20|False\n"
+              "2024-02-29|Thu|onetime|Leap day party|2024-02-29|True\n"
+              "2023-12-01|Fri|onetime|Old appointment|2023-12-01|False\n"
+              "None|None|nondated|Buy milk|None|False\n"
+              "None|None|nondated|Call   Ann|None|False\n");
+    // A later occurrence keeps the stored date as its target.
+    const std::string days = parsed_back(run({"--json", "--days", "14"}).out);
+    EXPECT_NE(days.find("2024-03-02|Sat|monthly|Rent|2024-01-31|False\n"), std::string::npos) << days;
+    EXPECT_NE(days.find("2024-03-11|Mon|weekly|Planning|2024-03-04|True\n"), std::string::npos) << days;
+
+    // Quotes, backslashes and CP437 beyond ASCII (e acute, the PC's arrow
+    // symbol in place of a control code) survive the trip.
+    inst.write_messages({nondated("Say \"caf\x82\" \\ \x10 \x1b done")});
+    EXPECT_EQ(parsed_back(run({"--json"}).out), "None|None|nondated|Say \"caf\u00e9\" \\ \u25ba \u2190 done|None|False\n");
+    inst.write_messages({});
+    EXPECT_EQ(run({"--json"}).out, "[]\n");
+}
+
+TEST_F(Agenda, LinesInUtf8OrTheLocalesCharset) {
+    inst.write_messages({nondated("Caf\x82 \x10")});
+    const std::string utf8 = std::string(16, ' ') + "Caf\u00e9 \u25ba\n";
+    EXPECT_EQ(run({"--list"}).out, utf8);
+    EXPECT_EQ(mbell({"--list", "--date=2024-02-26"}, inst.dir(), {"LC_ALL=C.UTF-8"}).out, utf8);
+    EXPECT_EQ(run({"--count"}).out, "1\n");
+}
+
+TEST_F(Agenda, EmptyListPrintsNothing) {
+    inst.write_messages({message(kind::kOneTime, kToday + 30, "Later")});
+    for (const char* option : {"--list", "--days=7"}) {
+        const Ran r = run({option});
+        EXPECT_EQ(r.code, 0) << option;
+        EXPECT_EQ(r.out, "") << option;
+        EXPECT_EQ(r.err, "") << option;
+    }
+    EXPECT_EQ(run({"--count"}).out, "0\n");
+}
+
+// Every file of an installation, byte for byte.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = read_file(e.path());
+    return files;
+}
+
+// Names the files added, removed or changed (not their bytes: mbell is one).
+::testing::AssertionResult unchanged(const std::map<std::string, std::string>& before, const fs::path& dir) {
+    const auto after = snapshot(dir);
+    std::string changed;
+    for (const auto& [name, bytes] : before)
+        if (!after.count(name) || after.at(name) != bytes) changed += " " + name;
+    for (const auto& [name, bytes] : after)
+        if (!before.count(name)) changed += " new:" + name;
+    if (changed.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "changed:" << changed;
+}
+
+// A copy of the built mbell in the installation, its slot naming it, as
+// mbinst leaves it.
+void install_mbell(const fs::path& dir) {
+    std::string program = read_file(kMbell);
+    std::string slot = dir.string();
+    ASSERT_LE(slot.size(), 50u);
+    slot.resize(50, ' ');
+    ASSERT_EQ(program[7280], 50);
+    program.replace(7281, 50, slot);
+    write_file(dir / "mbell", program);
+    fs::permissions(dir / "mbell", fs::perms::owner_all);
+}
+
+TEST_F(Agenda, FromAnyDirectoryChangingNoFile) {
+    install_mbell(inst.dir());
+    const auto before = snapshot(inst.dir());
+    TempDir elsewhere;
+    const std::string program = (inst.dir() / "mbell").string();
+    const std::vector<std::vector<std::string>> commands = {
+        {"--list"}, {"--days", "366"}, {"--json"}, {"--count"}, {"--days=31", "--json"}, {"--help"}, {"--version"},
+        {"--bogus"}};
+    for (const auto& args : commands) {
+        const Ran r = run_program(program, args, elsewhere.path(), {"MBELL_TODAY=2024-02-26"});
+        EXPECT_LT(r.code, 3) << args.front() << ": " << r.err;
+    }
+    EXPECT_EQ(run_program(program, {"--list"}, elsewhere.path(), {"MBELL_TODAY=2024-02-26"}).out,
+              run({"--list"}).out);
+    EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+    EXPECT_TRUE(unchanged(before, inst.dir()));
+}
+
+TEST_F(Agenda, ReadsWhileTheInstallationIsHeld) {
+    // The interactive mbell and the programs that change messages hold the
+    // directory; the agenda takes no lock and reads on.
+    auto lock = InstallLock::try_acquire(inst.dir().string());
+    ASSERT_TRUE(lock && lock->held());
+    const Ran r = run({"--count"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "10\n");
+}
+
+TEST(AgendaErrors, NoDatabaseNamesTheDirectoryAndMbinst) {
+    Installation inst;
+    inst.remove("mess-of-.d8a");
+    const auto before = snapshot(inst.dir());
+    for (const char* option : {"--list", "--days=3", "--json", "--count"}) {
+        const Ran r = mbell({option}, inst.dir(), {"MBELL_TODAY=2024-02-26"});
+        EXPECT_EQ(r.code, 1) << option;
+        EXPECT_EQ(r.out, "") << option;
+        EXPECT_EQ(r.err, "mbell: there is no message database (mess-of-.d8a) in " + inst.dir().string() +
+                             "; run mbinst there to make one\n")
+            << option;
+    }
+    EXPECT_TRUE(unchanged(before, inst.dir()));
+}
+
+TEST(AgendaErrors, AFailedWriteIsARunTimeError) {
+    Installation inst;
+    inst.write_messages({nondated("Buy milk")});
+    const Ran r = run_program(kMbell, {"--list"}, inst.dir(), {}, "/dev/full");
+    EXPECT_EQ(r.code, 101);
+    EXPECT_EQ(r.err, "Runtime error 101 at write the agenda\n");
+}
+
+TEST(AgendaErrors, BadOptionsPrintTheUsageAndChangeNothing) {
+    Installation inst;
+    inst.write_messages({nondated("Buy milk")});
+    const auto before = snapshot(inst.dir());
+    const struct {
+        std::vector<std::string> args;
+        std::string complaint;
+    } cases[] = {
+        {{"--lst"}, "unknown option \"--lst\""},
+        {{"-x"}, "unknown option \"-x\""},
+        {{"list"}, "unexpected argument \"list\""},
+        {{"--days", "0"}, "--days takes a number of days from 1 to 366, not \"0\""},
+        {{"--days", "400"}, "--days takes a number of days from 1 to 366, not \"400\""},
+        {{"--days"}, "--days needs a value: --days N"},
+        {{"--date", "2024-13-01"}, "--date takes a date written YYYY-MM-DD, not \"2024-13-01\""},
+        {{"--count=3"}, "--count takes no value"},
+        {{"--list", "--days", "2"}, "--list and --days cannot be given together"},
+    };
+    for (const auto& c : cases) {
+        const Ran r = mbell(c.args, inst.dir());
+        EXPECT_EQ(r.code, 2) << c.complaint;
+        EXPECT_EQ(r.out, "") << c.complaint;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "mbell: " + c.complaint);
+        EXPECT_NE(r.err.find("Usage: mbell [OPTION]..."), std::string::npos) << c.complaint;
+    }
+    EXPECT_TRUE(unchanged(before, inst.dir()));
+}
+
+TEST(AgendaErrors, HelpAndVersionOnStdout) {
+    Installation inst;
+    const Ran help = mbell({"--help"}, inst.dir());
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("Usage: mbell [OPTION]...\n", 0), 0u);
+    const Ran version = mbell({"--version"}, inst.dir());
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, std::string("mbell (Mindbell) ") + MB_VERSION + "\n");
+}
+
+}  // namespace
+}  // namespace mb::test
