@@ -56,10 +56,6 @@ void RecordFile::seek(long record) {
     position_ = record;
 }
 
-void RecordFile::seek_to_end() { seek(record_count()); }
-
-bool RecordFile::at_end() { return position_ >= record_count(); }
-
 void RecordFile::read(void* record) { read_many(record, 1); }
 
 void RecordFile::read_many(void* records, long count) {

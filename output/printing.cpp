@@ -44,7 +44,9 @@ constexpr std::size_t kPrintedLineChars = 59;  // as the main screen shows a tex
 // Rows of the slot letters A to F, column 2.
 constexpr std::array<int, 6> kSlotRows = {6, 9, 12, 15, 18, 21};
 
-bool is_dated(int k) { return k >= kind::kOneTime && k <= kind::kPeriod; }
+// Kinds 2 to 6 print under a header with their date; damaged kinds above 6
+// print nothing.
+bool prints_with_date(int k) { return k >= kind::kOneTime && k <= kind::kPeriod; }
 
 std::string_view kind_word(int k) {
     for (const KindWord& w : kKindWords)
@@ -118,7 +120,7 @@ void print_shown_messages(App& app) {
         DueEntry e = app.due.entry(i);
         if (e.kind == kind::kNonDated) {
             job.block(kNonDatedShown, read_message(f, e.record));
-        } else if (is_dated(e.kind)) {
+        } else if (prints_with_date(e.kind)) {
             MessageRecord r = read_message(f, e.record);
             job.block(dated_header(e.kind, r.target), r);
         }
@@ -129,7 +131,7 @@ void print_shown_messages(App& app) {
 
 void print_one_message(App& app, int position) {
     DueEntry e = app.due.entry(position);
-    if (e.kind != kind::kNonDated && !is_dated(e.kind)) return;  // a slot that shows nothing
+    if (e.kind != kind::kNonDated && !prints_with_date(e.kind)) return;  // a slot that shows nothing
     MessageRecord r = load_message(e.record);
     std::string header =
         e.kind == kind::kNonDated ? std::string(kNonDatedOne) : dated_header(e.kind, r.target);

@@ -58,7 +58,7 @@ void clear_screen(App& app) {
     move_cursor(app.screen, 1, 1);
 }
 
-void console_write(App& app, std::string_view text) {
+void write_at_cursor(App& app, std::string_view text) {
     ScreenBuffer& s = app.screen;
     write_at(s, text, s.cursor_row, s.cursor_col, app.console_attr);
     int index = (s.cursor_row - 1) * kCols + (s.cursor_col - 1) + static_cast<int>(text.size());

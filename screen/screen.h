@@ -44,12 +44,12 @@ void draw_frame(ScreenBuffer& s, int left, int top, int right, int bottom);
 // The text centred in a line of 79 characters.
 std::string centre_text(std::string_view text);
 
-// Console operations.
+// The console attribute's operations on the buffer.
 void clear_screen(App& app);  // every cell blank in the console attribute, cursor home
-// Text at the cursor in the console attribute; the cursor advances.
-void console_write(App& app, std::string_view text);
-// A plain console line (before the first full screen it stays on the
-// terminal after MBELL ends).
+// Text at the buffer's cursor in the console attribute; the cursor advances.
+void write_at_cursor(App& app, std::string_view text);
+// A plain line written on the terminal, not into the buffer (before the
+// first full screen it stays on the terminal after MBELL ends).
 void console_write_line(App& app, std::string_view text);
 // Clears the screen and lays down image n; the first one starts full-screen mode.
 void show_screen_image(App& app, int n);

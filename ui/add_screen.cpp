@@ -299,7 +299,7 @@ void draw_add_screen(App& app) {
     }};
     for (const auto& [col, value] : counters) {
         move_cursor(app.screen, col, 4);
-        console_write(app, decimal_right(value, 3));
+        write_at_cursor(app, decimal_right(value, 3));
     }
     write_at(app.screen, "D", 13, 53, attr::kKey);
     write_at(app.screen, s.sayings_on == 1 ? "Daily sayings are-ON " : "Daily sayings are-OFF", 13, 58, attr::kText);

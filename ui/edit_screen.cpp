@@ -181,7 +181,9 @@ private:
     std::array<DayNumber, 13> month_start_{};
 };
 
-bool is_dated(std::uint8_t k) { return k >= kind::kOneTime; }
+// Kinds 2 and above carry a target day, damaged kinds above 6 too: the
+// calendar shows them on their day, where they can be mended or deleted.
+bool has_target_day(std::uint8_t k) { return k >= kind::kOneTime; }
 
 void set_flag(EditScreen& e, const Date& d) { e.month_flags[static_cast<std::size_t>(d.month - 1)] = true; }
 
@@ -196,7 +198,7 @@ void scan_month(EditScreen& e) {
     e.month_flags.fill(false);
     const YearOfTargets year(e.displayed_year);
     for_each_target([&e, &year](long record, std::uint8_t k, DayNumber target) {
-        if (!is_dated(k)) return;
+        if (!has_target_day(k)) return;
         const std::optional<Date> found = year.find(target);
         if (!found) return;
         const Date d = *found;
@@ -322,7 +324,7 @@ constexpr std::array<CommandKey, 7> kCommands = {{
     {'D', 9, Flags::refresh, delete_message},  // itself does nothing without a message
     {'M', 11, Flags::keep, move_action},
     {'C', 13, Flags::keep, copy_action},
-    {'K', 16, Flags::keep, kill_all},
+    {'K', 16, Flags::keep, erase_all_messages},
     {'H', 0, Flags::keep, [](EditScreen& e) { show_help(e.app, kHelpPage); }},
 }};
 
@@ -413,7 +415,7 @@ void refresh_month_flags(EditScreen& e) {
     if (e.flag_year == e.displayed_year) return;
     const YearOfTargets year(e.displayed_year);
     for_each_target([&e, &year](long, std::uint8_t k, DayNumber target) {
-        if (!is_dated(k)) return;
+        if (!has_target_day(k)) return;
         if (const std::optional<Date> d = year.find(target)) set_flag(e, *d);
     });
     e.flag_year = e.displayed_year;

@@ -212,7 +212,7 @@ void alarm_sound(App& app) {
     app.platform.speaker.off();
 }
 
-void kill_all(EditScreen& e) {
+void erase_all_messages(EditScreen& e) {
     App& app = e.app;
     alarm_sound(app);
     draw_box(app);

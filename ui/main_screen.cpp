@@ -53,12 +53,12 @@ void write_counters(App& app) {
     ScreenBuffer& s = app.screen;
     m.down_count = static_cast<std::int16_t>(std::max(0, app.due.due_count - 5 - m.first_shown));
     move_cursor(s, 20, 24);
-    console_write(app, decimal(m.down_count));
+    write_at_cursor(app, decimal(m.down_count));
     if (m.down_count > 0) write_at(s, std::string(1, kArrowDown), 24, 14, attr::kArrowMore);
 
     m.up_count = static_cast<std::int16_t>(m.first_shown - 1);
     move_cursor(s, 70, 24);
-    console_write(app, decimal_right(m.up_count, 3));
+    write_at_cursor(app, decimal_right(m.up_count, 3));
     if (m.up_count > 0) write_at(s, std::string(1, kArrowUp), 24, 76, attr::kArrowMore);
 }
 
