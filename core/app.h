@@ -6,6 +6,7 @@
 #include <string>
 
 #include "calendar/due_list.h"
+#include "core/message_store.h"
 #include "core/records.h"
 #include "platform/platform.h"
 #include "platform/video.h"
@@ -38,6 +39,7 @@ struct App {
     std::uint8_t console_attr = 14;   // screen/: 14 on colour displays, else 15
     Today today;                      // core/
     Directories dirs;                 // core/
+    MessageStore store;               // core/: the install directory's messages (it is current)
     DueList due;                      // calendar/
     MainScreenState main;             // ui/
     std::string saying_line;          // output/: centred saying, or empty

@@ -79,9 +79,7 @@ std::uint8_t RecordView::step() const { return bytes_[at::kStep]; }
 std::uint8_t RecordView::first_advance() const { return bytes_[at::kFirstAdvance]; }
 std::uint8_t RecordView::ordinal() const { return bytes_[at::kOrdinal]; }
 std::uint8_t RecordView::weekday() const { return bytes_[at::kWeekday]; }
-std::uint16_t RecordView::period() const {
-    return static_cast<std::uint16_t>(ordinal() | (weekday() << 8));
-}
+std::uint16_t RecordView::period() const { return static_cast<std::uint16_t>(ordinal() | (weekday() << 8)); }
 
 std::string RecordView::text() const {
     const std::size_t n = std::min<std::size_t>(bytes_[at::kTextLength], kMessageTextMax);

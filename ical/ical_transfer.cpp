@@ -13,6 +13,7 @@
 #include "core/runtime_error.h"
 #include "ical/calendar_writer.h"
 #include "ical/ical_mapping.h"
+#include "ical/parallel.h"
 
 namespace mb::ical {
 namespace {
@@ -67,6 +68,33 @@ struct Counts {
 std::string counts_line(const Counts& c) {
     return std::to_string(c.added) + " added, " + std::to_string(c.updated) + " updated, " + std::to_string(c.unchanged) +
            " unchanged, " + std::to_string(c.skipped) + " skipped";
+}
+
+// Every item mapped, several threads at once.
+std::vector<Incoming> map_items(const ParsedCalendar& parsed, DayNumber today) {
+    const std::size_t n = parsed.items.size();
+    std::vector<Incoming> incoming(n);
+    parallel_chunks(n, chunk_count(n), [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) incoming[i] = to_message(parsed.items[i], today);
+    });
+    return incoming;
+}
+
+// The parsed calendar freed with the work shared out: the items are taken
+// out of their calendars (each is first in its list) and freed in parallel.
+void free_parsed(ParsedCalendar& parsed) {
+    std::vector<icalcomponent*> items;
+    items.reserve(parsed.items.size());
+    for (const icalcomponent* item : parsed.items) {
+        auto* c = const_cast<icalcomponent*>(item);
+        if (icalcomponent* parent = icalcomponent_get_parent(c)) icalcomponent_remove_component(parent, c);
+        items.push_back(c);
+    }
+    parsed.items.clear();
+    parallel_chunks(items.size(), chunk_count(items.size()), [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) icalcomponent_free(items[i]);
+    });
+    parsed.calendars.clear();
 }
 
 bool same_record(const MessageRecord& a, const MessageRecord& b) { return encode_message(a) == encode_message(b); }
@@ -152,8 +180,10 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
     std::vector<Placed> placed;
     std::unordered_map<std::string, bool> seen;
     Counts counts;
-    for (const icalcomponent* item : parsed.items) {
-        Incoming in = to_message(item, today);
+    std::vector<Incoming> incoming = map_items(parsed, today);
+    for (std::size_t i = 0; i < incoming.size(); ++i) {
+        const icalcomponent* item = parsed.items[i];
+        Incoming& in = incoming[i];
         for (const std::string& line : in.report) out << line << "\n";
         if (!in.record) {
             ++counts.skipped;
@@ -175,6 +205,7 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
         placed.push_back({*in.record, uid, h == held.end() ? -1 : h->second});
     }
 
+    free_parsed(parsed);
     long fresh = 0;
     for (const Placed& p : placed) fresh += p.number < 0;
     const long room = store.free_slot_count();

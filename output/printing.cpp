@@ -11,7 +11,6 @@
 
 #include "calendar/day_number.h"
 #include "core/app.h"
-#include "core/data_files.h"
 #include "core/runtime_error.h"
 #include "core/text.h"
 #include "screen/screen.h"
@@ -115,26 +114,30 @@ void print_shown_messages(App& app) {
     job.line(app.saying_line);
     job.line("");
     job.line("");
-    RecordFile f = open_messages();
+    // The shown messages in one read of the file.
+    std::vector<DueEntry> entries;
+    std::vector<long> records;
     for (int i = app.main.first_shown; i <= app.main.first_shown + 5; ++i) {
-        DueEntry e = app.due.entry(i);
-        if (e.kind == kind::kNonDated) {
-            job.block(kNonDatedShown, read_message(f, e.record));
-        } else if (prints_with_date(e.kind)) {
-            MessageRecord r = read_message(f, e.record);
-            job.block(dated_header(e.kind, r.target), r);
-        }
+        const DueEntry e = app.due.entry(i);
+        if (e.kind != kind::kNonDated && !prints_with_date(e.kind)) continue;
+        entries.push_back(e);
+        records.push_back(e.record);
     }
-    f.close();
+    const std::vector<MessageRecord> shown = app.store.read_many(records);
+    for (std::size_t n = 0; n < shown.size(); ++n) {
+        if (entries[n].kind == kind::kNonDated)
+            job.block(kNonDatedShown, shown[n]);
+        else
+            job.block(dated_header(entries[n].kind, shown[n].target), shown[n]);
+    }
     job.send(app.platform.printer);
 }
 
 void print_one_message(App& app, int position) {
     DueEntry e = app.due.entry(position);
     if (e.kind != kind::kNonDated && !prints_with_date(e.kind)) return;  // a slot that shows nothing
-    MessageRecord r = load_message(e.record);
-    std::string header =
-        e.kind == kind::kNonDated ? std::string(kNonDatedOne) : dated_header(e.kind, r.target);
+    MessageRecord r = app.store.read(e.record);
+    std::string header = e.kind == kind::kNonDated ? std::string(kNonDatedOne) : dated_header(e.kind, r.target);
     PrintJob job;
     job.block(header, r);
     job.send(app.platform.printer);

@@ -9,7 +9,6 @@
 
 #include "calendar/day_number.h"
 #include "core/app.h"
-#include "core/data_files.h"
 #include "core/startup.h"
 #include "core/text.h"
 #include "output/help.h"
@@ -133,21 +132,6 @@ std::optional<std::string> edit_new_text(App& app) {
     return text;
 }
 
-// A database without room for another record is run-time error 101 (see
-// seek_free_slot), found here before the user types a message that could
-// not be stored.
-void check_room_for_a_message() {
-    RecordFile f = seek_free_slot();
-    f.close();
-}
-
-void store_new_message(const MessageRecord& r) {
-    RecordFile f = seek_free_slot();
-    write_message(f, f.position(), r);
-    f.close();
-    count_message_added(r.kind);
-}
-
 // The date, asked until it is resolved; nullopt when the field is
 // left without Enter.
 std::optional<DateEntry> ask_date(App& app, std::uint8_t k) {
@@ -211,7 +195,9 @@ void show_date_column(App& app, const Date& d) {
 // A dated message: its date, reminders, period (kind 6) and text asked in
 // turn, then stored; returns when stored or abandoned, before the redraw.
 void add_dated(App& app, std::uint8_t k) {
-    check_room_for_a_message();
+    // A database without room for another message is run-time error 101,
+    // found before the user types a message that could not be stored.
+    app.store.require_free_slot();
     std::optional<DateEntry> date = ask_date(app, k);
     if (!date) return;
     std::optional<Reminders> reminders = ask_reminders(app, k);
@@ -242,7 +228,7 @@ void add_dated(App& app, std::uint8_t k) {
         r.ordinal = date->ordinal;
         r.weekday = date->weekday;
     }
-    store_new_message(r);
+    app.store.add(r);
 }
 
 void help_action(App& app) {
@@ -292,7 +278,7 @@ std::optional<Reminders> reminders_for(int times, int days) {
 void draw_add_screen(App& app) {
     show_screen_image(app, 2);
     write_at(app.screen, app.today.date_text, 2, 51, attr::kDate);
-    SettingsRecord s = load_settings();
+    const SettingsRecord s = app.store.settings();
     const long total = long{s.nondated_count} + s.onetime_count + s.recurring_count;
     const std::array<std::pair<int, long>, 4> counters = {{
         {2, total}, {23, s.nondated_count}, {39, s.onetime_count}, {56, s.recurring_count},
@@ -330,8 +316,8 @@ void run_add_screen(App& app) {
     app.clear_key();
 }
 
-void toggle_sayings(App&) {
-    update_settings([](SettingsRecord& s) { s.sayings_on = s.sayings_on == 0 ? 1 : 0; });
+void toggle_sayings(App& app) {
+    app.store.update_settings([](SettingsRecord& s) { s.sayings_on = s.sayings_on == 0 ? 1 : 0; });
 }
 
 void change_today(App& app) {
@@ -352,7 +338,7 @@ void change_today(App& app) {
 }
 
 void add_nondated_message(App& app) {
-    check_room_for_a_message();
+    app.store.require_free_slot();
     prepare_adding(app, kind::kNonDated);
     write_at(app.screen, kStorePrompt, kInputRow, 2, attr::kKey);
     write_at(app.screen, "N/A", 23, 13, attr::kKey);
@@ -363,7 +349,7 @@ void add_nondated_message(App& app) {
         r.weekday = 255;
         r.target = 0;
         r.set_text(*text);
-        store_new_message(r);
+        app.store.add(r);
     }
     draw_add_screen(app);
 }

@@ -15,7 +15,6 @@
 
 #include "calendar/day_number.h"
 #include "core/app.h"
-#include "core/data_files.h"
 #include "core/text.h"
 #include "screen/field_input.h"
 #include "screen/keyboard.h"
@@ -130,20 +129,15 @@ void give_marked_date(EditScreen& e, MessageRecord& r) {
 
 void commit_move(EditScreen& e) {
     const long record = e.shown_record();
-    MessageRecord r = load_message(record);
+    MessageRecord r = e.app.store.read(record);
     give_marked_date(e, r);
-    store_message(record, r);
+    e.app.store.replace(record, r);
 }
 
-// The copy is built from the shown message's record, read before the
-// free-record search, which reads records of its own.
 void commit_copy(EditScreen& e) {
-    MessageRecord copy = load_message(e.shown_record());
+    MessageRecord copy = e.app.store.read(e.shown_record());
     give_marked_date(e, copy);
-    RecordFile f = seek_free_slot();
-    write_message(f, f.position(), copy);
-    f.close();
-    count_message_added(copy.kind);
+    e.app.store.add(copy);
 }
 
 }  // namespace
@@ -151,7 +145,7 @@ void commit_copy(EditScreen& e) {
 void edit_message(EditScreen& e) {
     App& app = e.app;
     const long record = e.shown_record();
-    MessageRecord r = load_message(record);
+    MessageRecord r = app.store.read(record);
 
     // The count is prefilled without a leading blank, so that one digit
     // typed over it is the whole new value.
@@ -182,13 +176,13 @@ void edit_message(EditScreen& e) {
     r.first_advance = static_cast<std::uint8_t>(first);
     r.advance = r.first_advance;
     r.step = static_cast<std::uint8_t>(round_div(first, *count));
-    store_message(record, r);
+    app.store.replace(record, r);
 }
 
 void move_or_copy(EditScreen& e, MoveMode mode) {
     App& app = e.app;
     // A database without room for a copy ends here, before a date is picked.
-    if (mode == MoveMode::copy) seek_free_slot().close();
+    if (mode == MoveMode::copy) app.store.require_free_slot();
 
     draw_plain_month(e);
     draw_marked_day(e, attr::kDateMarker);

@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "calendar/day_number.h"
+#include "calendar/year_of_targets.h"
 #include "core/app.h"
-#include "core/data_files.h"
-#include "core/real6.h"
 #include "core/text.h"
 #include "output/help.h"
 #include "screen/keyboard.h"
@@ -128,63 +127,6 @@ void draw_highlights(EditScreen& e) {
     for (const MonthEntry& m : e.month_list) write_day(e, m.day, attr::kMark);
 }
 
-// Every record of the database with its number, kind and target, in file
-// order, read in large chunks; only those two fields are decoded, since a
-// month scan passes over the whole file. The file is closed before this
-// returns.
-template <class Visit>
-void for_each_target(Visit visit) {
-    RecordFile f = open_messages();
-    const long count = std::min(f.record_count(), kMaxMessageRecords);
-    f.seek(0);
-    constexpr long kChunk = 4096;
-    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min(kChunk, std::max(count, 1L))) *
-                                    kMessageRecordSize);
-    for (long first = 0; first < count; first += kChunk) {
-        const long n = std::min(kChunk, count - first);
-        f.read_many(chunk.data(), n);
-        for (long i = 0; i < n; ++i) {
-            const std::uint8_t* record = chunk.data() + static_cast<std::size_t>(i) * kMessageRecordSize;
-            Real6Bytes target;
-            std::copy(record + 2, record + 8, target.begin());
-            visit(first + i, record[8], decode_real6(target));
-        }
-    }
-    f.close();
-}
-
-// Where a target falls within one year, from the day numbers of the first
-// days of its months: a scan passes over every record, and this spares it
-// date_of's divisions. Years at the ends of the range, where date_of
-// clamps damaged targets, go through date_of itself.
-class YearOfTargets {
-public:
-    explicit YearOfTargets(int year) : year_(year), exact_(year > 1 && year < 9999) {
-        for (int m = 1; m <= 13; ++m) month_start_[static_cast<std::size_t>(m - 1)] = day_number_of(m, 1, year);
-    }
-    // The target's month and day when it lies in the year.
-    std::optional<Date> find(DayNumber target) const {
-        if (!exact_) {
-            const Date d = date_of(target);
-            return d.year == year_ ? std::optional<Date>(d) : std::nullopt;
-        }
-        const double t = std::trunc(target);
-        if (!(t >= month_start_.front() && t < month_start_.back())) return std::nullopt;
-        const auto next = std::upper_bound(month_start_.begin(), month_start_.end(), t);
-        const auto month = static_cast<int>(next - month_start_.begin());
-        return Date{month, static_cast<int>(t - *(next - 1)) + 1, year_};
-    }
-
-private:
-    int year_;
-    bool exact_;
-    std::array<DayNumber, 13> month_start_{};
-};
-
-// Kinds 2 and above carry a target day, damaged kinds above 6 too: the
-// calendar shows them on their day, where they can be mended or deleted.
-bool has_target_day(std::uint8_t k) { return k >= kind::kOneTime; }
-
 void set_flag(EditScreen& e, const Date& d) { e.month_flags[static_cast<std::size_t>(d.month - 1)] = true; }
 
 // The month scan: month_list for the displayed month, and the flags of the
@@ -197,9 +139,9 @@ void scan_month(EditScreen& e) {
     if (e.flag_year == e.displayed_year && !e.month_flags[month_index]) return;
     e.month_flags.fill(false);
     const YearOfTargets year(e.displayed_year);
-    for_each_target([&e, &year](long record, std::uint8_t k, DayNumber target) {
-        if (!has_target_day(k)) return;
-        const std::optional<Date> found = year.find(target);
+    e.app.store.scan([&e, &year](long record, const RecordView& r) {
+        if (!MessageStore::has_target_day(r.kind())) return;
+        const std::optional<Date> found = year.find(r.target());
         if (!found) return;
         const Date d = *found;
         set_flag(e, d);
@@ -401,11 +343,7 @@ bool can_step_back(const EditScreen& e) { return e.displayed_year > kFirstYear |
 bool can_step_forward(const EditScreen& e) { return e.displayed_year < kLastYear || e.displayed_month < 12; }
 
 void rebuild_month_flags(EditScreen& e) {
-    e.month_flags.fill(false);
-    const YearOfTargets year(e.displayed_year);
-    for_each_target([&e, &year](long, std::uint8_t, DayNumber target) {
-        if (const std::optional<Date> d = year.find(target)) set_flag(e, *d);
-    });
+    e.month_flags = e.app.store.month_flags(e.displayed_year);
     e.flag_year = e.displayed_year;
 }
 
@@ -413,11 +351,9 @@ void rebuild_month_flags(EditScreen& e) {
 // which then makes the flags exact.
 void refresh_month_flags(EditScreen& e) {
     if (e.flag_year == e.displayed_year) return;
-    const YearOfTargets year(e.displayed_year);
-    for_each_target([&e, &year](long, std::uint8_t k, DayNumber target) {
-        if (!has_target_day(k)) return;
-        if (const std::optional<Date> d = year.find(target)) set_flag(e, *d);
-    });
+    const MonthFlags found = e.app.store.month_flags(e.displayed_year);
+    for (std::size_t m = 0; m < found.size(); ++m)
+        if (found[m]) e.month_flags[m] = true;
     e.flag_year = e.displayed_year;
 }
 
@@ -471,7 +407,7 @@ void show_current_message(EditScreen& e) {
         for (const Field& f : kMessageFields) blank_field(s, f);
         return;
     }
-    const MessageRecord r = load_message(e.shown_record());
+    const MessageRecord r = e.app.store.read(e.shown_record());
 
     const std::string text = r.text();
     const auto line = [&text](std::size_t from) {

@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "calendar/day_number.h"
-#include "calendar/dismiss.h"
 #include "core/app.h"
-#include "core/data_files.h"
 #include "core/text.h"
 #include "core/version.h"
 #include "output/help.h"
@@ -16,6 +15,7 @@
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/text_editor.h"
+#include "ui/dismiss.h"
 
 namespace mb {
 namespace {
@@ -85,23 +85,29 @@ void draw_main_screen(App& app) {
     }
 
     m.slot_map.fill(0);
-    int slot = 1;
-    RecordFile file = open_messages();
+    // The shown messages in one read of the file.
+    std::vector<int> positions;
+    std::vector<long> records;
     for (int i = m.first_shown; i <= m.first_shown + 5; ++i) {
         const DueEntry e = app.due.entry(i);
         if (e.kind < kind::kNonDated || e.kind > kind::kPeriod) continue;
-        MessageRecord r = read_message(file, e.record);
+        positions.push_back(i);
+        records.push_back(e.record);
+    }
+    const std::vector<MessageRecord> shown = app.store.read_many(records);
+    for (std::size_t n = 0; n < shown.size(); ++n) {
+        const MessageRecord& r = shown[n];
+        const int i = positions[n];
+        const int slot = static_cast<int>(n) + 1;
         const int row = first_row(slot);
         write_text_rows(s, r.text(), row);
-        if (e.kind == kind::kNonDated)
+        if (app.due.entry(i).kind == kind::kNonDated)
             write_at(s, "N/A", row, kDateCol, attr::kDate);
         else
             write_date(s, r.target, row);
         m.slot_map[static_cast<std::size_t>(slot - 1)] = static_cast<std::int16_t>(i);
         write_at(s, std::string(1, static_cast<char>('A' + slot - 1)), row, kLetterCol, attr::kKey);
-        ++slot;
     }
-    file.close();
 
     write_counters(app);
 }
@@ -155,14 +161,14 @@ void edit_shown_text(App& app, int position, int slot) {
     const long record = app.due.entry(position).record;
     // The record is read and the file closed before the editor waits for
     // keys; it is opened again only to store an accepted text.
-    MessageRecord r = load_message(record);
+    MessageRecord r = app.store.read(record);
     std::string text = r.text();
     int result = 0;
     move_cursor(app.screen, kTextCol, first_row(slot));
     edit_message_text(app, text, result);
     if (result != 13) return;
     r.set_text(text);
-    store_message(record, r);
+    app.store.replace(record, r);
 }
 
 }  // namespace mb
