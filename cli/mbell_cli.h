@@ -1,8 +1,9 @@
 // mbell run with options: the actions of cli/options.h, dispatched from one
 // table. None of them needs a terminal. The agenda takes no lock and changes
 // no file, so it runs beside an interactive mbell on the same files; the
-// sync (--sync) takes the install directory's lock and is refused while an
-// interactive mbell holds it.
+// sync (--sync) and the iCalendar import (--import) take the install
+// directory's lock and are refused while an interactive mbell holds it; the
+// export (--export) only reads.
 #pragma once
 
 #include <ostream>
