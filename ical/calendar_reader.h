@@ -14,7 +14,8 @@ namespace mb::ical {
 
 // Calls start(n) with the number of VEVENTs and VTODOs of `text`, then
 // visit(i, item) for the i-th of them (file order), from several threads at
-// once; the item lives only during the call. Returns why the text cannot be
+// once; the item lives only during the call, and holds only the
+// properties to_message reads. Returns why the text cannot be
 // read, as read_calendar does (then some items may have been visited,
 // others not); empty when every item was visited.
 std::string visit_calendar(std::string_view text, const std::function<void(std::size_t count)>& start,

@@ -16,6 +16,7 @@
 #include "ical/calendar_reader.h"
 #include "ical/ical_mapping.h"
 #include "ical/parallel.h"
+#include "ical/report_text.h"
 
 namespace mb::ical {
 namespace {
@@ -49,10 +50,11 @@ private:
     long number_ = 0;
 };
 
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// Names in iCalendar are ASCII and case-insensitive.
 bool iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
 }
 
 // "BEGIN:NAME" or "END:NAME" (a folded continuation line is neither).
@@ -61,7 +63,7 @@ std::optional<std::string> marker(std::string_view line, std::string_view word) 
     if (!iequals(line.substr(0, word.size()), word)) return std::nullopt;
     std::string name(line.substr(word.size()));
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : name) c = upper(c);
     return name;
 }
 
@@ -181,7 +183,7 @@ std::optional<std::string> fatal_error(icalcomponent* c) {
 
 std::string summary_for_error(icalcomponent* c) {
     const char* s = icalcomponent_get_summary(c);
-    return s && *s ? std::string(" \"") + s + "\"" : std::string();
+    return s && *s ? std::string(" \"") + printable(s) + "\"" : std::string();
 }
 
 }  // namespace
@@ -203,14 +205,46 @@ std::string read_frames(const Framing& framing, std::vector<Component>& calendar
     return {};
 }
 
-// One item parsed on its own; `error` says why it cannot be used.
-Component parse_item(std::string_view text, const Block& b, std::string& buffer, std::string& error) {
-    buffer.assign(text.substr(b.begin, b.end - b.begin));
+// The properties the mapping to a message reads (and the component lines).
+constexpr std::string_view kMappedProperties[] = {"BEGIN",  "END",     "UID",   "SUMMARY",       "DTSTART",
+                                                  "DTEND",  "DURATION", "DUE",  "RRULE",         "EXRULE",
+                                                  "RDATE",  "EXDATE",  "STATUS", "RECURRENCE-ID", "COMPLETED",
+                                                  "TRIGGER"};
+
+bool mapped_property(std::string_view line) {
+    std::size_t end = line.find_first_of(";:");
+    std::string_view name = line.substr(0, end == std::string_view::npos ? line.size() : end);
+    return std::any_of(std::begin(kMappedProperties), std::end(kMappedProperties),
+                       [&](std::string_view p) { return iequals(name, p); });
+}
+
+// The lines of a component that the mapping reads, each with its folded
+// continuation lines: libical spends most of an import on the others
+// (DTSTAMP, DESCRIPTION, ATTENDEE, X- properties), which no message holds.
+void mapped_lines(std::string_view block, std::string& out) {
+    out.clear();
+    LineReader lines(block);
+    Line line;
+    bool keep = false;
+    while (lines.next(line)) {
+        const bool continued = !line.text.empty() && (line.text[0] == ' ' || line.text[0] == '\t');
+        if (!continued) keep = mapped_property(line.text);
+        if (keep) out.append(block.substr(line.begin, line.end - line.begin));
+    }
+}
+
+// One item parsed on its own (only what the mapping reads, when asked);
+// `error` says why it cannot be used.
+Component parse_item(std::string_view text, const Block& b, bool mapped_only, std::string& buffer, std::string& error) {
+    if (mapped_only)
+        mapped_lines(text.substr(b.begin, b.end - b.begin), buffer);
+    else
+        buffer.assign(text.substr(b.begin, b.end - b.begin));
     Component item(icalparser_parse_string(buffer.c_str()));
     if (!item || icalcomponent_kind_to_string(icalcomponent_isa(item.get())) != b.name)
         error = "a " + b.name + " that cannot be read";
     else if (auto e = fatal_error(item.get()))
-        error = "a broken " + b.name + summary_for_error(item.get()) + ": " + *e;
+        error = "a broken " + b.name + summary_for_error(item.get()) + ": " + printable(*e);
     if (!error.empty()) error += " (" + line_ref(b.line) + ")";
     return item;
 }
@@ -236,7 +270,7 @@ ParsedCalendar read_calendar(std::string_view text) {
     std::vector<std::string> errors(n);
     parallel_chunks(n, chunk_count(n), [&](std::size_t, std::size_t begin, std::size_t stop) {
         std::string buffer;
-        for (std::size_t i = begin; i < stop; ++i) items[i] = parse_item(text, framing.items[i], buffer, errors[i]);
+        for (std::size_t i = begin; i < stop; ++i) items[i] = parse_item(text, framing.items[i], false, buffer, errors[i]);
     });
     parsed.error = first_error(errors);
     if (!parsed.ok()) {
@@ -263,7 +297,7 @@ std::string visit_calendar(std::string_view text, const std::function<void(std::
     parallel_chunks(n, chunk_count(n), [&](std::size_t, std::size_t begin, std::size_t stop) {
         std::string buffer;
         for (std::size_t i = begin; i < stop; ++i) {
-            Component item = parse_item(text, framing.items[i], buffer, errors[i]);
+            Component item = parse_item(text, framing.items[i], true, buffer, errors[i]);
             if (!errors[i].empty()) continue;
             // Under its calendar for its time zones, but not in the
             // calendar's list, which other threads share.

@@ -16,6 +16,7 @@
 #include "ical/calendar_writer.h"
 #include "ical/ical_mapping.h"
 #include "ical/parallel.h"
+#include "ical/report_text.h"
 
 namespace mb::ical {
 namespace {
@@ -52,12 +53,22 @@ bool keepable_uid(const std::string& uid) {
 }
 
 // A UID for an event whose own cannot be kept: the same for the same
-// event, so that importing the file again still finds it.
+// event (its kind, start, rule, due date and summary), so that importing
+// the file again still finds it.
 std::string derived_uid(const icalcomponent* item) {
-    char* text = icalcomponent_as_ical_string_r(const_cast<icalcomponent*>(item));
+    auto* c = const_cast<icalcomponent*>(item);
     std::uint64_t h = 1469598103934665603ULL;
-    for (const char* p = text; p && *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 1099511628211ULL;
-    std::free(text);
+    auto mix = [&h](std::string_view bytes) {
+        for (char ch : bytes) h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ULL;
+        h = (h ^ 0xFF) * 1099511628211ULL;
+    };
+    mix(icalcomponent_kind_to_string(icalcomponent_isa(c)));
+    for (icalproperty_kind k : {ICAL_DTSTART_PROPERTY, ICAL_RRULE_PROPERTY, ICAL_DUE_PROPERTY, ICAL_SUMMARY_PROPERTY}) {
+        icalproperty* p = icalcomponent_get_first_property(c, k);
+        char* text = p ? icalproperty_as_ical_string_r(p) : nullptr;
+        mix(text ? text : "");
+        std::free(text);
+    }
     char buf[48];
     std::snprintf(buf, sizeof buf, "import-%016llx@mindbell", static_cast<unsigned long long>(h));
     return buf;
@@ -182,11 +193,11 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
         if (!keepable_uid(uid)) {
             uid = derived[i];
             if (!in.uid.empty())
-                out << "\"" << in.summary << "\": its UID holds blanks, which Mindbell cannot keep: it is kept as " << uid
+                out << "\"" << printable(in.summary) << "\": its UID holds blanks, which Mindbell cannot keep: it is kept as " << uid
                     << "; imported as nearest\n";
         }
         if (!seen.insert(uid).second) {
-            out << "\"" << in.summary << "\": an earlier event of the file has the same UID; skipped\n";
+            out << "\"" << printable(in.summary) << "\": an earlier event of the file has the same UID; skipped\n";
             ++counts.skipped;
             continue;
         }
