@@ -369,8 +369,6 @@ TEST(EditShownText, EscLeavesTheDatabaseByteIdentical) {
 namespace mb::test {
 namespace {
 
-std::string golden(const std::string& name) { return read_file(fs::path(MB_SOURCE_DIR) / "tests/ui/golden" / name); }
-
 // The whole screen of a typical morning, and the finishing prompt over the
 // open slot menu after one Down arrow.
 TEST(MainScreenGolden, MorningScreenAndFinishingPrompt) {
@@ -390,8 +388,8 @@ TEST(MainScreenGolden, MorningScreenAndFinishingPrompt) {
     s.press(key_esc());
     ASSERT_EQ(s.run(), 0);
     ASSERT_EQ(log.screens().size(), 5u);
-    EXPECT_EQ(log.screen(0).to_utf8(), golden("morning.txt"));
-    EXPECT_EQ(log.screen(3).to_utf8(), golden("finishing_prompt.txt"));
+    EXPECT_EQ(log.screen(0).to_utf8(), golden("ui", "morning.txt"));
+    EXPECT_EQ(log.screen(3).to_utf8(), golden("ui", "finishing_prompt.txt"));
 }
 
 }  // namespace
