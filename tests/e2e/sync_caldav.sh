@@ -154,10 +154,14 @@ has_message B "1 0 0 Water the plants" || fail "the note of A is not on B: $(mes
 has_message B "2 $dentist 0 Dentist" || fail "the appointment of A is not on B: $(messages B)"
 grep -q "3 added" "$work/B/sync.out" || fail "B's report: $(cat "$work/B/sync.out")"
 
-# --- mbell without arguments never syncs; a weekly dismissed on B moves on A
+# --- mbell without arguments never syncs, nor lets a sync run beside it; a
+# weekly dismissed on B moves on A
 before=$(ls -l --time-style=full-iso "$work/B/vdir"; cat "$work/B/inst/mess-of-.syn")
 start_mbell B
 wait_for 30 shows "Team meeting" || fail "B's main screen does not show the weekly"
+# The sync keeps off a database that the screen has open.
+mb_sync B && fail "mbell --sync ran beside an interactive mbell"
+grep -qF "mbell: another mbell is using" "$work/B/sync.out" || fail "no refusal: $(cat "$work/B/sync.out")"
 slot=$(slot_of "Team meeting")
 [ -n "$slot" ] || fail "no slot letter for the weekly"
 tm send-keys -t mb -l "$slot"
