@@ -30,6 +30,8 @@ void move_cursor(ScreenBuffer& s, int col, int row) {
 void cursor_off(ScreenBuffer& s) { s.cursor_visible = false; }
 void cursor_on(ScreenBuffer& s) { s.cursor_visible = true; }
 
+void star_key(ScreenBuffer& s, int row, int col) { write_at(s, "*", row, col, attr::kLabel); }
+
 void draw_frame(ScreenBuffer& s, int left, int top, int right, int bottom) {
     const std::uint8_t a = attr::kLabel;
     write_at(s, "\xC9", top, left, a);

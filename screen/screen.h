@@ -39,6 +39,8 @@ void put_char_at_cursor(ScreenBuffer& s, std::uint8_t ch, std::uint8_t attribute
 void move_cursor(ScreenBuffer& s, int col, int row);
 void cursor_off(ScreenBuffer& s);
 void cursor_on(ScreenBuffer& s);
+// A key letter starred in the label colour while its command runs.
+void star_key(ScreenBuffer& s, int row, int col);
 // Double-line frame in attribute 7; the inside is left as it was.
 void draw_frame(ScreenBuffer& s, int left, int top, int right, int bottom);
 // The text centred in a line of 79 characters.

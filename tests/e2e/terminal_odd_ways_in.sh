@@ -15,10 +15,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 e2e_begin mbo
 
 inst="$work/inst"
-bash "$src/scripts/install" --build "$build" "$inst" >/dev/null 2>&1
-record() { printf '\x00\xff\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x01%s%119s' "$1" ''; }
-for n in 1 2 3; do record "$n"; done >"$inst/mess-of-.d8a"
-printf '\x00\x00\x00\x00\x00\x00\x06\x00\x96\x00\x00\xE4\x7E\x15\x00' >"$inst/stat.inf"  # sayings off
+e2e_install "$inst"
+for n in 1 2 3; do nondated_record "$n"; done >"$inst/mess-of-.d8a"
+settings_sayings_off "$inst/stat.inf"
 
 cat >"$work/tmux.conf" <<'CONF'
 set -g default-terminal screen-256color

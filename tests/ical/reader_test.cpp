@@ -11,6 +11,7 @@
 
 #include "calendar/day_number.h"
 #include "calendar/reschedule.h"
+#include "core/install_lock.h"
 #include "core/message_ids.h"
 #include "ical/ical_transfer.h"
 #include "support/harness.h"
@@ -247,6 +248,49 @@ TEST(RealClient, ACalcurseExportIsImported) {
     std::ostringstream again, again_err;
     ASSERT_EQ(ical::run_import(store, (folder / "calcurse.ics").string(), false, kToday, again, again_err), 0);
     EXPECT_NE(again.str().find(": 0 added, 0 updated, 7 unchanged, 1 skipped"), std::string::npos) << again.str();
+}
+
+// The real program, run as a user runs it from the install directory.
+Command mbell(const Installation& inst, const std::string& args) {
+    return run_shell("cd '" + inst.dir().string() + "' && MBELL_TODAY=2026-12-20 '" MB_BINARY_DIR "/mbell' " + args +
+                     " 2>&1");
+}
+
+TEST(Program, ExportsImportsAndRefusesWhileHeld) {
+    Installation from;
+    from.write_messages({message(kind::kYearly, day_number_of(3, 10, 2027), "Anna", 7, 7, 7), nondated("Milk")});
+    Command exported = mbell(from, "--export -");
+    ASSERT_EQ(exported.status, 0) << exported.out;
+    EXPECT_EQ(exported.out.rfind("BEGIN:VCALENDAR\r\n", 0), 0u);
+    write_file(from / "out.ics", exported.out);
+
+    Installation to;
+    const std::string file = (from / "out.ics").string();
+    Command dry = mbell(to, "--import '" + file + "' --dry-run");
+    EXPECT_EQ(dry.status, 0);
+    EXPECT_NE(dry.out.find(": 2 added, 0 updated, 0 unchanged, 0 skipped (dry run: nothing stored)"), std::string::npos)
+        << dry.out;
+    EXPECT_TRUE(to.read_messages().empty());
+    {
+        auto held = InstallLock::try_acquire(to.dir().string());
+        ASSERT_TRUE(held);
+        Command refused = mbell(to, "--import '" + file + "'");
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.out.find("is in use by a running mbell"), std::string::npos) << refused.out;
+        EXPECT_TRUE(to.read_messages().empty());
+    }
+    Command imported = mbell(to, "--import='" + file + "'");
+    EXPECT_EQ(imported.status, 0) << imported.out;
+    EXPECT_EQ(to.read_messages().size(), 2u);
+    Command again = mbell(to, "--export -");
+    // The same events under the same UIDs; only DTSTAMP tells the runs apart.
+    auto without_stamps = [](const std::string& text) {
+        std::string out;
+        for (const std::string& line : split(text, '\n'))
+            if (line.rfind("DTSTAMP:", 0) != 0) out += line + "\n";
+        return out;
+    };
+    EXPECT_EQ(without_stamps(again.out), without_stamps(exported.out));
 }
 
 }  // namespace
