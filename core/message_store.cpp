@@ -29,19 +29,6 @@ std::int16_t* counter_of(SettingsRecord& s, std::uint8_t k) {
     return nullptr;
 }
 
-// Reads every addressable record of an open file in chunks.
-void scan_file(RecordFile& f, long count, const std::function<void(long, const RecordView&)>& visit) {
-    f.seek(0);
-    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min(kChunk, std::max(count, 1L))) *
-                                    kMessageRecordSize);
-    for (long first = 0; first < count; first += kChunk) {
-        const long n = std::min(kChunk, count - first);
-        f.read_many(chunk.data(), n);
-        for (long i = 0; i < n; ++i)
-            visit(first + i, RecordView(chunk.data() + static_cast<std::size_t>(i) * kMessageRecordSize));
-    }
-}
-
 // The first free record among the addressable ones, or -1. A free record
 // beyond them (in a file grown by other means) would take a message that
 // nothing ever reads again.
@@ -82,9 +69,18 @@ long MessageStore::record_count() const {
     return n;
 }
 
-void MessageStore::scan(const std::function<void(long record, const RecordView& view)>& visit) const {
+void MessageStore::scan_chunks(
+    const std::function<void(long first, std::span<const std::uint8_t> records)>& visit) const {
     RecordFile f = RecordFile::open_existing(path(kMessageFile), kMessageRecordSize);
-    scan_file(f, addressable(f), visit);
+    const long count = addressable(f);
+    f.seek(0);
+    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min(kChunk, std::max(count, 1L))) *
+                                    kMessageRecordSize);
+    for (long first = 0; first < count; first += kChunk) {
+        const long n = std::min(kChunk, count - first);
+        f.read_many(chunk.data(), n);
+        visit(first, std::span<const std::uint8_t>(chunk.data(), static_cast<std::size_t>(n) * kMessageRecordSize));
+    }
     f.close();
 }
 

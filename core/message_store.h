@@ -50,8 +50,17 @@ public:
 
     // Every addressable record in file order, free ones included, with its
     // record number. The file is read in large chunks and closed before this
-    // returns; `visit` must not call the store.
-    void scan(const std::function<void(long record, const RecordView& view)>& visit) const;
+    // returns; `visit(long record, const RecordView& view)` must not call
+    // the store. A template, so that the call per record can be inlined: a
+    // scan is the cost of every start-up and of every month shown.
+    template <class Visit>
+    void scan(Visit&& visit) const {
+        scan_chunks([&visit](long first, std::span<const std::uint8_t> records) {
+            long record = first;
+            for (std::size_t at = 0; at < records.size(); at += kMessageRecordSize)
+                visit(record++, RecordView(records.data() + at));
+        });
+    }
 
     // One message. A record beyond the end is run-time error 100.
     MessageRecord read(long record) const;
@@ -127,6 +136,8 @@ public:
 
 private:
     std::string path(const std::string& name) const;
+    // The records for scan, as whole records in chunks read one at a time.
+    void scan_chunks(const std::function<void(long first, std::span<const std::uint8_t> records)>& visit) const;
     // The record's UID is dropped: its message is gone.
     void forget_uid(long record);
     std::string directory_;
