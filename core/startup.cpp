@@ -16,7 +16,6 @@
 #include "core/runtime_error.h"
 #include "core/text.h"
 #include "output/help.h"
-#include "output/printing.h"
 #include "output/sayings.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
@@ -84,7 +83,7 @@ void main_loop(App& app) {
             main_screen_help(app);
             draw_main_screen(app);
         } else if (c == 'P') {
-            print_shown_messages(app);
+            print_main_screen(app);
             draw_main_screen(app);
         } else if (c == ' ') {
             draw_main_screen(app);

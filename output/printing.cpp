@@ -13,7 +13,6 @@
 #include "core/app.h"
 #include "core/runtime_error.h"
 #include "core/text.h"
-#include "screen/screen.h"
 
 namespace mb {
 namespace {
@@ -39,9 +38,6 @@ constexpr std::string_view kNonDatedOne = "=====Non-dated message =====";
 constexpr std::string_view kSeparator =
     "-----------------------------------------------------------";
 constexpr std::size_t kPrintedLineChars = 59;  // as the main screen shows a text
-
-// Rows of the slot letters A to F, column 2.
-constexpr std::array<int, 6> kSlotRows = {6, 9, 12, 15, 18, 21};
 
 // Kinds 2 to 6 print under a header with their date; damaged kinds above 6
 // print nothing.
@@ -105,11 +101,6 @@ private:
 }  // namespace
 
 void print_shown_messages(App& app) {
-    // Shown while the print runs, until the main loop redraws the screen.
-    write_at(app.screen, "*", 2, 5, attr::kLabel);
-    for (int row : kSlotRows) write_at(app.screen, "*", row, 2, attr::kLabel);
-    app.terminal().present(app.screen);
-
     PrintJob job;
     job.line(app.saying_line);
     job.line("");

@@ -308,7 +308,7 @@ private:
             const std::string name = new_file_name(copy_uid);
             std::string bytes = ical::message_calendar(r.known(), copy_uid, in_.stamp);
             const std::string digest = content_digest(bytes);
-            if (!add_message(copy_uid, r.known(), r.file, digest)) {
+            if (!add_message(copy_uid, r.known(), name, digest)) {
                 // No room for the copy: the folder's version must not be
                 // overwritten, so this UID waits.
                 if (auto b = in_.last.items.find(uid); b != in_.last.items.end()) plan_.state.items[uid] = b->second;

@@ -16,6 +16,7 @@
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/text_editor.h"
+#include "ui/date_column.h"
 #include "ui/date_entry.h"
 #include "ui/edit_screen.h"
 
@@ -23,6 +24,10 @@ namespace mb {
 namespace {
 
 constexpr int kInputRow = 21;  // prompts and fields
+// The new message's text from (19, 23), its date column from (13, 23).
+constexpr int kNewTextRow = 23;
+constexpr int kNewTextCol = 19;
+constexpr int kDateCol = 13;
 constexpr int kHelpPage = 7;
 constexpr std::uint8_t kArrow = 16;
 constexpr std::uint8_t kAddingTitle = 13;  // light magenta over the screen's title
@@ -84,7 +89,7 @@ void mark_arrow(App& app, Position at) {
 void star_letters(App& app, bool with_change_date) {
     for (Position p : kMenuLetters) {
         if (!with_change_date && p.row == kChangeDateLetter.row && p.col == kChangeDateLetter.col) continue;
-        write_at(app.screen, "*", p.row, p.col, attr::kLabel);
+        star_key(app.screen, p.row, p.col);
     }
 }
 
@@ -121,12 +126,11 @@ std::optional<int> ask_number(App& app, int col, int width, const std::string& i
     }
 }
 
-// The message text, from an empty text at (19, 23); nullopt unless ended
-// by Enter.
+// The message text, from an empty text; nullopt unless ended by Enter.
 std::optional<std::string> edit_new_text(App& app) {
     std::string text;
     int result = 0;
-    move_cursor(app.screen, 19, 23);
+    move_cursor(app.screen, kNewTextCol, kNewTextRow);
     edit_message_text(app, text, result);
     if (result != 13) return std::nullopt;
     return text;
@@ -186,10 +190,7 @@ std::optional<int> ask_period(App& app, std::uint8_t k) {
 }
 
 void show_date_column(App& app, const Date& d) {
-    write_at(app.screen, decimal(d.month) + "-" + decimal(d.day), 23, 13, attr::kKey);
-    std::string year = decimal(d.year);
-    write_at(app.screen, weekday_abbreviation(weekday_of(d.month, d.day, d.year)) + year.substr(year.size() - 2), 24,
-             13, attr::kDate);
+    write_date_column(app.screen, d, kNewTextRow, kDateCol, attr::kKey, attr::kDate);
 }
 
 // A dated message: its date, reminders, period (kind 6) and text asked in

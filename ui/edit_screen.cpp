@@ -21,6 +21,7 @@
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "ui/add_screen.h"
+#include "ui/date_column.h"
 #include "ui/edit_move_copy.h"
 #include "ui/edit_search_delete.h"
 
@@ -29,7 +30,6 @@ namespace {
 
 constexpr int kHelpPage = 18;
 constexpr std::uint8_t kArrow = 16;
-constexpr int kGridRows = 6;
 constexpr int kGridCells = 42;
 // The years a date on this screen can hold (date_of clamps to them).
 constexpr int kFirstYear = 1;
@@ -47,20 +47,8 @@ constexpr std::array<const char*, 5> kKindNames = {
 };
 constexpr char kUnknownKind[] = "Nuthin I know of";
 
-// The fields of the message shown (row, column, width).
-struct Field {
-    int row;
-    int col;
-    int width;
-};
-constexpr Field kTextLine1 = {23, 19, 59};
-constexpr Field kTextLine2 = {24, 19, 59};
-constexpr Field kDateLine = {23, 13, 5};
-constexpr Field kWeekdayLine = {24, 13, 5};
-constexpr Field kKindField = {21, 13, 20};
-constexpr Field kRemindersField = {21, 48, 2};
-constexpr Field kFirstReminderField = {21, 64, 2};
-constexpr Field kIncrementField = {21, 77, 3};
+using namespace edit_layout;
+
 constexpr std::array<Field, 8> kMessageFields = {
     kTextLine1, kTextLine2,      kDateLine,           kWeekdayLine,
     kKindField, kRemindersField, kFirstReminderField, kIncrementField,
@@ -368,11 +356,16 @@ void draw_grid(EditScreen& e) {
             if (r == 1 && c <= e.first_weekday) continue;
             ++d;
             const auto i = static_cast<std::size_t>(d);
-            e.cell_column[i] = static_cast<std::uint8_t>(3 * c + 2);
-            e.cell_row[i] = static_cast<std::uint8_t>(2 * r + 7);
+            e.cell_column[i] = static_cast<std::uint8_t>(grid_column(c));
+            e.cell_row[i] = static_cast<std::uint8_t>(grid_row(r));
             if (d <= e.days_in_month) write_day(e, d, attr::kFrame);
         }
     }
+}
+
+void clear_grid(EditScreen& e) {
+    for (int r = 1; r <= kGridRows; ++r)
+        for (int c = 1; c <= 7; ++c) write_at(e.app.screen, "  ", grid_row(r), grid_column(c), attr::kText);
 }
 
 void draw_marked_day(EditScreen& e, std::uint8_t attribute) {
@@ -386,7 +379,7 @@ void redraw_month(EditScreen& e) {
     write_at(app.screen, app.today.date_text, 2, 51, attr::kText);
     set_displayed_month(e);
     scan_month(e);
-    write_at(app.screen, e.month_heading, 5, 11, attr::kText);
+    write_at(app.screen, e.month_heading, kMonthHeading.row, kMonthHeading.col, attr::kText);
     draw_grid(e);
     draw_highlights(e);
 }
@@ -416,11 +409,9 @@ void show_current_message(EditScreen& e) {
     write_field(s, kTextLine1, line(0), attr::kKey);
     write_field(s, kTextLine2, line(59), attr::kKey);
 
-    const Date d = date_of(r.target);
-    write_field(s, kDateLine, decimal(d.month) + "-" + decimal(d.day), attr::kDate);
-    write_field(s, kWeekdayLine,
-                weekday_abbreviation(weekday_of(d.month, d.day, d.year)) + year_digits(d.year),
-                attr::kDate);
+    blank_field(s, kDateLine);
+    blank_field(s, kWeekdayLine);
+    write_date_column(s, date_of(r.target), kDateLine.row, kDateLine.col, attr::kDate, attr::kDate);
 
     write_field(s, kKindField, kind_name(r.kind), attr::kLabel);
     write_number(s, kRemindersField,
@@ -433,8 +424,8 @@ void show_current_message(EditScreen& e) {
 void highlight_command(EditScreen& e, int row) {
     ScreenBuffer& s = e.app.screen;
     write_at(s, std::string(1, static_cast<char>(kArrow)), row, 40, attr::kText);
-    for (int r : kCommandRows) write_at(s, "*", r, kLetterCol, attr::kLabel);
-    write_at(s, "*", kHelpLetterRow, kHelpLetterCol, attr::kLabel);
+    for (int r : kCommandRows) star_key(s, r, kLetterCol);
+    star_key(s, kHelpLetterRow, kHelpLetterCol);
     write_at(s, " * ", row, 35, attr::kMark);
 }
 

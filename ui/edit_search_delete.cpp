@@ -19,10 +19,11 @@
 namespace mb {
 namespace {
 
-// Search and kill all share one box; its lines fill the inside (38 cells).
-constexpr int kBoxLeft = 22, kBoxTop = 10, kBoxRight = 61, kBoxBottom = 14;
-constexpr int kLineCol = 23;
-constexpr int kLineWidth = 38;
+using namespace edit_layout;
+
+// Search and kill all share the edit screen's box; their lines fill it.
+constexpr int kLineCol = kBoxLineCol;
+constexpr int kLineWidth = kBoxLineWidth;
 
 using BoxLines = std::array<std::string, 3>;
 

@@ -15,6 +15,7 @@
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/text_editor.h"
+#include "ui/date_column.h"
 #include "ui/dismiss.h"
 
 namespace mb {
@@ -24,6 +25,9 @@ constexpr int kSlots = 6;
 constexpr int kTextCol = 19;
 constexpr int kDateCol = 13;
 constexpr int kLetterCol = 2;
+// The M of the legend "EscMPH".
+constexpr int kLegendMRow = 2;
+constexpr int kLegendMCol = 5;
 constexpr int kLineLength = 59;
 constexpr char kArrowDown = 25;
 constexpr char kArrowUp = 24;
@@ -38,15 +42,6 @@ void write_text_rows(ScreenBuffer& s, const std::string& text, int row) {
     if (text.size() > kLineLength) write_at(s, text.substr(kLineLength, kLineLength), row + 1, kTextCol, attr::kKey);
 }
 
-// "12-15" over "Wed93".
-void write_date(ScreenBuffer& s, DayNumber target, int row) {
-    Date d = date_of(target);
-    write_at(s, decimal(d.month) + "-" + decimal(d.day), row, kDateCol, attr::kDate);
-    std::string year = decimal(d.year);
-    std::string year_digits = year.size() > 2 ? year.substr(2, 2) : std::string();
-    write_at(s, weekday_abbreviation(weekday_of(d.month, d.day, d.year)) + year_digits, row + 1, kDateCol,
-             attr::kDate);
-}
 
 void write_counters(App& app) {
     MainScreenState& m = app.main;
@@ -62,11 +57,16 @@ void write_counters(App& app) {
     if (m.up_count > 0) write_at(s, std::string(1, kArrowUp), 24, 76, attr::kArrowMore);
 }
 
-// The keys of the open menu: M and every slot letter starred, "E D" beside
-// the chosen slot.
+// M and every slot letter starred: the keys taken while a menu is open or
+// a print runs.
+void star_keys(ScreenBuffer& s) {
+    star_key(s, kLegendMRow, kLegendMCol);
+    for (int k = 1; k <= kSlots; ++k) star_key(s, first_row(k), kLetterCol);
+}
+
+// The keys of the open menu starred, "E D" beside the chosen slot.
 void mark_menu(App& app, int slot) {
-    write_at(app.screen, "*", 2, 5, attr::kLabel);
-    for (int k = 1; k <= kSlots; ++k) write_at(app.screen, "*", first_row(k), kLetterCol, attr::kLabel);
+    star_keys(app.screen);
     write_at(app.screen, "E D", first_row(slot), 5, attr::kKey);
 }
 
@@ -104,7 +104,7 @@ void draw_main_screen(App& app) {
         if (app.due.entry(i).kind == kind::kNonDated)
             write_at(s, "N/A", row, kDateCol, attr::kDate);
         else
-            write_date(s, r.target, row);
+            write_date_column(s, date_of(r.target), row, kDateCol, attr::kDate, attr::kDate);
         m.slot_map[static_cast<std::size_t>(slot - 1)] = static_cast<std::int16_t>(i);
         write_at(s, std::string(1, static_cast<char>('A' + slot - 1)), row, kLetterCol, attr::kKey);
     }
@@ -155,6 +155,13 @@ void slot_menu(App& app, char letter) {
     }
     app.clear_key();
     draw_main_screen(app);
+}
+
+void print_main_screen(App& app) {
+    // Shown while the print runs, until the main loop redraws the screen.
+    star_keys(app.screen);
+    app.terminal().present(app.screen);
+    print_shown_messages(app);
 }
 
 void edit_shown_text(App& app, int position, int slot) {

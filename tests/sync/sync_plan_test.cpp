@@ -50,6 +50,15 @@ struct World {
     // Syncs until nothing is left to do; the second pass must find nothing.
     SyncPlan settle() {
         SyncPlan plan = sync();
+        // The state knows each file as it now is.
+        for (const auto& [uid, item] : state.items) {
+            const auto file = folder.find(item.file);
+            if (file == folder.end()) {
+                ADD_FAILURE() << uid << ": no file " << item.file;
+                continue;
+            }
+            EXPECT_EQ(content_digest(file->second), item.file_digest) << uid;
+        }
         const SyncPlan again = sync();
         EXPECT_TRUE(again.writes.empty() && again.removals.empty() && !again.database_changed)
             << "a second sync still had work: " << again.writes.size() << " writes, " << again.removals.size()

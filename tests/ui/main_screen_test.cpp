@@ -317,6 +317,23 @@ TEST(SlotMenu, EmptySlotLetterDoesNothing) {
 }
 
 // Editing in place: the record's text only, byte for byte.
+// P: what the terminal showed when the printer got its first bytes.
+TEST(MainScreenPrint, TheKeyLettersAreStarredWhileTheShownMessagesPrint) {
+    Installation inst;
+    inst.write_messages({nondated("One")});
+    Session s(inst);
+    ScreenBuffer while_printing;
+    s.terminal().on_present = [&](const ScreenBuffer& b) {
+        if (s.hp.printer.output.empty()) while_printing = b;
+    };
+    s.type("P");
+    s.press(key_esc());
+    ASSERT_EQ(s.run(), 0);
+    ASSERT_NE(s.hp.printer.output.find("One"), std::string::npos);
+    EXPECT_TRUE(cells_are(while_printing, 2, 5, "*", 7)) << "the marks are on the terminal while the print runs";
+    for (int row : {6, 9, 12, 15, 18, 21}) EXPECT_TRUE(cells_are(while_printing, row, 2, "*", 7)) << row;
+}
+
 TEST(EditShownText, EnterStoresTheEditedText) {
     Installation inst;
     MessageRecord r = message(kind::kMonthly, day(2026, 12, 20), "Old rent", 5, 2, 5, 3, 2);
