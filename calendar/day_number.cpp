@@ -16,8 +16,6 @@ std::int64_t whole(std::int64_t a, std::int64_t b) {
     return q;
 }
 
-bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
 }  // namespace
 
 DayNumber day_number_of(int month, int day, int year) {
@@ -55,11 +53,20 @@ int weekday_of_day_number(DayNumber day_number) {
 
 int weekday_of(int month, int day, int year) { return weekday_of_day_number(day_number_of(month, day, year)); }
 
-bool is_valid_date(int month, int day, int year) {
+bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int days_in_month(int month, int year) {
     static constexpr std::array<int, 12> kLength = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1) return false;
-    int length = kLength[static_cast<std::size_t>(month - 1)] + (month == 2 && is_leap(year) ? 1 : 0);
-    return day <= length;
+    return kLength[static_cast<std::size_t>(month - 1)] + (month == 2 && is_leap_year(year) ? 1 : 0);
+}
+
+bool is_real_date(int month, int day, int year) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+    return day <= days_in_month(month, year);
+}
+
+bool is_valid_date(int month, int day, int year) {
+    return year >= 1980 && year <= 2099 && is_real_date(month, day, year);
 }
 
 DayNumber first_weekday_from(DayNumber day_number, int weekday) {

@@ -1,6 +1,6 @@
 // The date arithmetic of a dismissal: the next occurrence of a recurring
 // message and the step of an early reminder. Pure functions on one record;
-// calendar/dismiss.cpp reads and writes the files around them.
+// calendar/dismissal.h puts them together into the rule of a dismissal.
 #pragma once
 
 #include "core/records.h"

@@ -6,8 +6,7 @@
 namespace mb {
 
 YearOfTargets::YearOfTargets(int year) : year_(year), exact_(year > 1 && year < 9999) {
-    for (int m = 1; m <= 13; ++m)
-        month_start_[static_cast<std::size_t>(m - 1)] = day_number_of(m, 1, year);
+    for (int m = 1; m <= 13; ++m) month_start_[static_cast<std::size_t>(m - 1)] = day_number_of(m, 1, year);
 }
 
 std::optional<Date> YearOfTargets::find(DayNumber target) const {

@@ -11,7 +11,7 @@
 namespace mb {
 
 class YearOfTargets {
-  public:
+public:
     explicit YearOfTargets(int year);
     // The target's month and day when it lies in the year. Years at the ends
     // of the range, where date_of clamps damaged targets, go through date_of
@@ -19,7 +19,7 @@ class YearOfTargets {
     std::optional<Date> find(DayNumber target) const;
     int year() const { return year_; }
 
-  private:
+private:
     int year_;
     bool exact_;
     std::array<DayNumber, 13> month_start_{};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 
 #include "calendar/day_number.h"
 #include "calendar/occurrences.h"
@@ -15,6 +16,8 @@
 #include "core/runtime_error.h"
 #include "core/text.h"
 #include "platform/system.h"
+#include "ical/ical_transfer.h"
+#include "sync/run_sync.h"
 
 namespace mb {
 namespace {
@@ -72,16 +75,54 @@ int print_agenda(CliRun& run) {
     return 0;
 }
 
+// The sync changes files: it takes the install directory's lock, so it
+// never runs beside an interactive mbell.
+int sync_folder(CliRun& run) {
+    auto clock = make_clock_from_environment("mbell");
+    if (!clock) return 2;
+    const CivilDate d = clock->read_date();
+    MessageStore store(slot_directory(run.install_slot).value_or(current_directory()));
+    sync::SyncContext context;
+    context.today = day_number_of(d.month, d.day, d.year);
+    context.stamp = std::time(nullptr);
+    const int code = sync::run_sync(store, run.options.sync_folder, context, run.out, run.err);
+    if (!run.out.flush()) raise_runtime_error(dos_error::kWriteError, "write the sync report");
+    return code;
+}
+
+// The export only reads the messages and takes no lock.
+int export_calendar(CliRun& run) {
+    const MessageStore store(slot_directory(run.install_slot).value_or(current_directory()));
+    const int code = ical::run_export(store, run.options.calendar_file, std::time(nullptr), run.out, run.err);
+    if (!run.out.flush()) raise_runtime_error(dos_error::kWriteError, "write the calendar");
+    return code;
+}
+
+// The import takes the install directory's lock unless it is a dry run.
+int import_calendar(CliRun& run) {
+    auto clock = make_clock_from_environment("mbell");
+    if (!clock) return 2;
+    const CivilDate d = clock->read_date();
+    MessageStore store(slot_directory(run.install_slot).value_or(current_directory()));
+    const int code = ical::run_import(store, run.options.calendar_file, run.options.dry_run,
+                                      day_number_of(d.month, d.day, d.year), run.out, run.err);
+    if (!run.out.flush()) raise_runtime_error(dos_error::kWriteError, "write the import report");
+    return code;
+}
+
 struct ActionRow {
     CliAction action;
     int (*run)(CliRun& run);
 };
 
-constexpr std::array<ActionRow, 4> kActions = {{
+constexpr std::array<ActionRow, 7> kActions = {{
     {CliAction::help, show_help},
     {CliAction::version, show_version},
     {CliAction::list, print_agenda},
     {CliAction::days, print_agenda},
+    {CliAction::sync, sync_folder},
+    {CliAction::export_calendar, export_calendar},
+    {CliAction::import_calendar, import_calendar},
 }};
 
 }  // namespace

@@ -1,7 +1,9 @@
 // mbell run with options: the actions of cli/options.h, dispatched from one
-// table. None of them needs a terminal, takes the install directory's lock
-// or changes a file, so they run beside an interactive mbell on the same
-// files.
+// table. None of them needs a terminal. The agenda takes no lock and changes
+// no file, so it runs beside an interactive mbell on the same files; the
+// sync (--sync) and the iCalendar import (--import) take the install
+// directory's lock and are refused while an interactive mbell holds it; the
+// export (--export) only reads.
 #pragma once
 
 #include <ostream>
@@ -12,7 +14,8 @@ namespace mb {
 
 // args: the arguments after the program's name (at least one). The data
 // files are found as mbell finds them: in the directory the slot names, or
-// the current one. Returns the exit code: 0; 1 without a message database;
+// the current one. Returns the exit code: 0; 1 without a message database
+// (or a sync that cannot run);
 // 2 for a bad option (the usage on `err`); a run-time error's code.
 int run_mbell_cli(const std::vector<std::string>& args, const std::string& install_slot, std::ostream& out,
                   std::ostream& err);

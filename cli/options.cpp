@@ -29,6 +29,23 @@ std::string store_date(MbellOptions& o, std::string_view value) {
     return {};
 }
 
+std::string store_sync_folder(MbellOptions& o, std::string_view value) {
+    if (value.empty()) return "--sync takes the folder to sync with";
+    o.sync_folder = std::string(value);
+    return {};
+}
+
+std::string store_calendar_file(MbellOptions& o, std::string_view value) {
+    if (value.empty()) return "--export and --import take a file name (- for standard output or input)";
+    o.calendar_file = std::string(value);
+    return {};
+}
+
+std::string store_dry_run(MbellOptions& o, std::string_view) {
+    o.dry_run = true;
+    return {};
+}
+
 std::string store_json(MbellOptions& o, std::string_view) {
     o.json = true;
     return {};
@@ -90,6 +107,14 @@ const std::vector<OptionRow>& mbell_option_table() {
          store_json},
         {"count", nullptr, "print only the number of messages listed", CliAction::screens, CliAction::list,
          store_count},
+        {"sync", "DIR", "sync the messages both ways with the vdir folder DIR", CliAction::sync, CliAction::sync,
+         store_sync_folder},
+        {"export", "FILE", "write every message to the iCalendar FILE (- for stdout)", CliAction::export_calendar,
+         CliAction::export_calendar, store_calendar_file},
+        {"import", "FILE", "read the iCalendar FILE's events and to-dos (- for stdin)",
+         CliAction::import_calendar, CliAction::import_calendar, store_calendar_file},
+        {"dry-run", nullptr, "with --import: print the report, store nothing", CliAction::screens, CliAction::screens,
+         store_dry_run},
         {"help", nullptr, "show this help and exit", CliAction::help, CliAction::help, store_nothing},
         {"version", nullptr, "show the version and exit", CliAction::version, CliAction::version, store_nothing},
     };
@@ -129,6 +154,7 @@ ParsedOptions parse_mbell_options(const std::vector<std::string>& args) {
         given.push_back(row);
     }
     if (std::string complaint = settle_action(p.options, given); !complaint.empty()) return fail(complaint);
+    if (p.options.dry_run && p.options.action != CliAction::import_calendar) return fail("--dry-run goes with --import");
     return p;
 }
 
@@ -136,8 +162,9 @@ std::string mbell_usage() {
     std::string u =
         "Usage: mbell [OPTION]...\n"
         "Without options, show the messages due today on the reminder screen.\n"
-        "With options, print them for the shell, scripts and status bars; no\n"
-        "terminal is needed and no file is changed.\n"
+        "With options, print them for the shell, scripts and status bars, or\n"
+        "sync, export or import them; no terminal is needed, and only --sync\n"
+        "and --import change files.\n"
         "\n";
     for (const OptionRow& r : mbell_option_table()) {
         std::string left = std::string("  --") + r.name;
@@ -148,8 +175,15 @@ std::string mbell_usage() {
     u +=
         "\n"
         "--date, --json and --count alone stand for --list with them.\n"
-        "Exit status: 0 when fine, 1 when there is no message database, 2 for a\n"
-        "bad option, and a run-time error's code when a file cannot be read.\n";
+        "--sync keeps one .ics file per message in DIR (made if missing), which\n"
+        "vdirsyncer carries to a CalDAV server and back; what was true at the\n"
+        "last sync is kept in mess-of-.syn beside the messages.\n"
+        "--export and --import keep each message's iCalendar UID in mess-of-.uid;\n"
+        "--import prints a line for each event it cannot hold as it is, stores\n"
+        "all or nothing, and updates the message of a UID it already holds.\n"
+        "Exit status: 0 when fine, 1 when there is no message database (or the\n"
+        "sync, export or import cannot run), 2 for a bad option, and a run-time\n"
+        "error's code when a file cannot be read.\n";
     return u;
 }
 

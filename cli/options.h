@@ -1,6 +1,7 @@
 // mbell's command line: one table row per option, parsed into MbellOptions.
 // Without options mbell runs its screens; every option asks for one action
-// that runs without a terminal (the agenda, --help, --version). A new option
+// that runs without a terminal (the agenda, the sync, the iCalendar export
+// and import, --help, --version). A new option
 // is a new row in options.cpp, and a new action a new row in the dispatch
 // table of cli/mbell_cli.cpp.
 #pragma once
@@ -20,6 +21,9 @@ enum class CliAction {
     version,
     list,  // today's due list
     days,  // the occurrences of a span of days
+    sync,  // the database and a vdir folder synced both ways
+    export_calendar,  // every message written as one iCalendar file
+    import_calendar,  // an iCalendar file read into the messages
 };
 
 struct MbellOptions {
@@ -28,6 +32,9 @@ struct MbellOptions {
     std::optional<CivilDate> date;      // --date: as of that day, not today
     bool json = false;
     bool count = false;
+    std::string sync_folder;            // --sync DIR
+    std::string calendar_file;          // --export FILE, --import FILE ("-": stdout, stdin)
+    bool dry_run = false;               // --import: report only
 };
 
 struct OptionRow {

@@ -15,8 +15,7 @@ namespace mb {
 namespace {
 
 std::string ids_path(const std::string& directory) {
-    return directory.empty() || directory == "." ? kMessageIdsFile
-                                                 : directory + "/" + kMessageIdsFile;
+    return directory.empty() || directory == "." ? kMessageIdsFile : directory + "/" + kMessageIdsFile;
 }
 
 // "RECORD UID": a record number, one blank, a UID without blanks.
@@ -72,8 +71,7 @@ void MessageIds::save(const std::string& directory) const {
     // A crash leaves the old file or the new one.
     std::string temp = name + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        raise_runtime_error(dos_code_of_errno(errno, dos_error::kAccessDenied), "create " + temp);
+    if (fd < 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kAccessDenied), "create " + temp);
     try {
         write_all(fd, text, temp);
         if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) {
@@ -81,8 +79,7 @@ void MessageIds::save(const std::string& directory) const {
             ::close(fd);
             raise_runtime_error(code, "write " + temp);
         }
-        if (::close(fd) != 0)
-            raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "close " + temp);
+        if (::close(fd) != 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "close " + temp);
         if (::rename(temp.c_str(), name.c_str()) != 0)
             raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "write " + name);
     } catch (...) {
@@ -120,10 +117,9 @@ std::string make_uid() {
     hi = (hi & ~0xF000ULL) | 0x4000ULL;                  // version 4
     lo = (lo & ~(0xC000ULL << 48)) | (0x8000ULL << 48);  // variant 10
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%08x-%04x-%04x-%04x-%012llx@mindbell",
-                  static_cast<unsigned>(hi >> 32), static_cast<unsigned>((hi >> 16) & 0xFFFF),
-                  static_cast<unsigned>(hi & 0xFFFF), static_cast<unsigned>(lo >> 48),
-                  static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFULL));
+    std::snprintf(buf, sizeof buf, "%08x-%04x-%04x-%04x-%012llx@mindbell", static_cast<unsigned>(hi >> 32),
+                  static_cast<unsigned>((hi >> 16) & 0xFFFF), static_cast<unsigned>(hi & 0xFFFF),
+                  static_cast<unsigned>(lo >> 48), static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFULL));
     return buf;
 }
 

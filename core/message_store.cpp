@@ -29,34 +29,18 @@ std::int16_t* counter_of(SettingsRecord& s, std::uint8_t k) {
     return nullptr;
 }
 
-// Reads every addressable record of an open file in chunks.
-void scan_file(RecordFile& f, long count,
-               const std::function<void(long, const RecordView&)>& visit) {
-    f.seek(0);
-    std::vector<std::uint8_t> chunk(
-        static_cast<std::size_t>(std::min(kChunk, std::max(count, 1L))) * kMessageRecordSize);
-    for (long first = 0; first < count; first += kChunk) {
-        const long n = std::min(kChunk, count - first);
-        f.read_many(chunk.data(), n);
-        for (long i = 0; i < n; ++i)
-            visit(first + i,
-                  RecordView(chunk.data() + static_cast<std::size_t>(i) * kMessageRecordSize));
-    }
-}
-
 // The first free record among the addressable ones, or -1. A free record
 // beyond them (in a file grown by other means) would take a message that
 // nothing ever reads again.
 long first_free(RecordFile& f, long count) {
     f.seek(0);
-    std::vector<std::uint8_t> chunk(
-        static_cast<std::size_t>(std::min(kChunk, std::max(count, 1L))) * kMessageRecordSize);
+    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min(kChunk, std::max(count, 1L))) *
+                                    kMessageRecordSize);
     for (long first = 0; first < count; first += kChunk) {
         const long n = std::min(kChunk, count - first);
         f.read_many(chunk.data(), n);
         for (long i = 0; i < n; ++i)
-            if (RecordView(chunk.data() + static_cast<std::size_t>(i) * kMessageRecordSize)
-                    .kind() == kind::kFree)
+            if (RecordView(chunk.data() + static_cast<std::size_t>(i) * kMessageRecordSize).kind() == kind::kFree)
                 return first + i;
     }
     return -1;
@@ -76,6 +60,8 @@ std::string MessageStore::path(const std::string& name) const {
 
 bool MessageStore::exists() const { return file_exists(path(kMessageFile)); }
 
+bool MessageStore::settings_exist() const { return file_exists(path(kSettingsFile)); }
+
 long MessageStore::record_count() const {
     RecordFile f = RecordFile::open_existing(path(kMessageFile), kMessageRecordSize);
     const long n = addressable(f);
@@ -83,10 +69,18 @@ long MessageStore::record_count() const {
     return n;
 }
 
-void MessageStore::scan(
-    const std::function<void(long record, const RecordView& view)>& visit) const {
+void MessageStore::scan_chunks(
+    const std::function<void(long first, std::span<const std::uint8_t> records)>& visit) const {
     RecordFile f = RecordFile::open_existing(path(kMessageFile), kMessageRecordSize);
-    scan_file(f, addressable(f), visit);
+    const long count = addressable(f);
+    f.seek(0);
+    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min(kChunk, std::max(count, 1L))) *
+                                    kMessageRecordSize);
+    for (long first = 0; first < count; first += kChunk) {
+        const long n = std::min(kChunk, count - first);
+        f.read_many(chunk.data(), n);
+        visit(first, std::span<const std::uint8_t>(chunk.data(), static_cast<std::size_t>(n) * kMessageRecordSize));
+    }
     f.close();
 }
 
@@ -140,8 +134,7 @@ long MessageStore::add(const MessageRecord& r) {
     const long count = addressable(f);
     long slot = first_free(f, count);
     if (slot < 0) {
-        if (count >= kMaxMessageRecords)
-            raise_runtime_error(dos_error::kWriteError, "add to " + kMessageFile);
+        if (count >= kMaxMessageRecords) raise_runtime_error(dos_error::kWriteError, "add to " + kMessageFile);
         slot = count;
     }
     const std::int64_t size_before = f.byte_size();
@@ -197,8 +190,7 @@ bool MessageStore::finish(long record, FinishHow how, const std::string& today_t
 
 bool MessageStore::archive_available() const { return file_exists(path(kArchiveFile)); }
 
-std::array<std::string, 3> MessageStore::archive_entry(const MessageRecord& r,
-                                                       const std::string& today_text) {
+std::array<std::string, 3> MessageStore::archive_entry(const MessageRecord& r, const std::string& today_text) {
     const std::string text = r.text();
     return {
         "Archived on: " + today_text + " ---------------------------",
@@ -212,8 +204,7 @@ std::vector<long> MessageStore::find_text(std::string_view wanted) const {
     if (wanted.empty()) return found;
     const std::string upper = upper_ascii(wanted);
     scan([&found, &upper](long record, const RecordView& v) {
-        if (is_dated_kind(v.kind()) && upper_ascii(v.text()).find(upper) != std::string::npos)
-            found.push_back(record);
+        if (has_target_day(v.kind()) && upper_ascii(v.text()).find(upper) != std::string::npos) found.push_back(record);
     });
     return found;
 }
@@ -222,9 +213,8 @@ MonthFlags MessageStore::month_flags(int year) const {
     MonthFlags flags{};
     const YearOfTargets months(year);
     scan([&flags, &months](long, const RecordView& v) {
-        if (!is_dated_kind(v.kind())) return;
-        if (const std::optional<Date> d = months.find(v.target()))
-            flags[static_cast<std::size_t>(d->month - 1)] = true;
+        if (!has_target_day(v.kind())) return;
+        if (const std::optional<Date> d = months.find(v.target())) flags[static_cast<std::size_t>(d->month - 1)] = true;
     });
     return flags;
 }
@@ -274,8 +264,7 @@ void MessageStore::count_added(std::uint8_t k, int n) {
 
 void MessageStore::count_removed(std::uint8_t k, int n) {
     update_settings([k, n](SettingsRecord& s) {
-        if (std::int16_t* c = counter_of(s, k); c && *c > 0)
-            *c = static_cast<std::int16_t>(std::max(0, *c - n));
+        if (std::int16_t* c = counter_of(s, k); c && *c > 0) *c = static_cast<std::int16_t>(std::max(0, *c - n));
     });
 }
 
@@ -294,33 +283,28 @@ void MessageStore::replace_all(const std::vector<MessageRecord>& records) {
 
     std::string temp = target + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        raise_runtime_error(dos_code_of_errno(errno, dos_error::kAccessDenied), "create " + temp);
+    if (fd < 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kAccessDenied), "create " + temp);
     ::close(fd);
     try {
         RecordFile f = RecordFile::open_existing(temp, kMessageRecordSize);
         std::vector<std::uint8_t> bytes(records.size() * kMessageRecordSize);
         for (std::size_t i = 0; i < records.size(); ++i) {
             const MessageBytes b = encode_message(records[i]);
-            std::copy(b.begin(), b.end(),
-                      bytes.begin() + static_cast<std::ptrdiff_t>(i * kMessageRecordSize));
+            std::copy(b.begin(), b.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i * kMessageRecordSize));
         }
         f.write_many(bytes.data(), static_cast<long>(records.size()));
         if (::chmod(temp.c_str(), mode) != 0)
-            raise_runtime_error(dos_code_of_errno(errno, dos_error::kAccessDenied),
-                                "write " + temp);
+            raise_runtime_error(dos_code_of_errno(errno, dos_error::kAccessDenied), "write " + temp);
         f.sync();
         f.close();
         if (::rename(temp.c_str(), target.c_str()) != 0)
-            raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError),
-                                "write " + target);
+            raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "write " + target);
     } catch (...) {
         ::unlink(temp.c_str());
         throw;
     }
     // The rename itself on the disk.
-    if (const int dir = ::open(directory_.empty() ? "." : directory_.c_str(),
-                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (const int dir = ::open(directory_.empty() ? "." : directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         dir >= 0) {
         ::fsync(dir);
         ::close(dir);

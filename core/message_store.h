@@ -28,8 +28,8 @@ enum class FinishHow {
     archive,  // its archive entry is appended to archive.txt first
 };
 
-// The months of one year that hold the target of a dated message (see
-// MessageStore::is_dated_kind); index 0 is January.
+// The months of one year that hold the target day of a message (see
+// MessageStore::has_target_day); index 0 is January.
 using MonthFlags = std::array<bool, 12>;
 
 class MessageStore {
@@ -41,6 +41,8 @@ public:
     const std::string& directory() const { return directory_; }
     // True when mess-of-.d8a exists and can be opened for reading and writing.
     bool exists() const;
+    // The same for stat.inf.
+    bool settings_exist() const;
 
     // Number of records the program addresses: the file's records, at most
     // kMaxMessageRecords.
@@ -48,8 +50,17 @@ public:
 
     // Every addressable record in file order, free ones included, with its
     // record number. The file is read in large chunks and closed before this
-    // returns; `visit` must not call the store.
-    void scan(const std::function<void(long record, const RecordView& view)>& visit) const;
+    // returns; `visit(long record, const RecordView& view)` must not call
+    // the store. A template, so that the call per record can be inlined: a
+    // scan is the cost of every start-up and of every month shown.
+    template <class Visit>
+    void scan(Visit&& visit) const {
+        scan_chunks([&visit](long first, std::span<const std::uint8_t> records) {
+            long record = first;
+            for (std::size_t at = 0; at < records.size(); at += kMessageRecordSize)
+                visit(record++, RecordView(records.data() + at));
+        });
+    }
 
     // One message. A record beyond the end is run-time error 100.
     MessageRecord read(long record) const;
@@ -85,17 +96,16 @@ public:
     // ("Archived on: <today_text> ----...", then the text's two halves).
     static std::array<std::string, 3> archive_entry(const MessageRecord& r, const std::string& today_text);
 
-    // The record numbers of the dated messages whose text contains `wanted`
+    // The record numbers of the messages with a target day whose text holds `wanted`
     // (compared in upper case), in file order. Nothing matches an empty text.
     std::vector<long> find_text(std::string_view wanted) const;
 
-    // The months of `year` that hold a dated message's target.
+    // The months of `year` that hold a message's target day.
     MonthFlags month_flags(int year) const;
 
-    // Dated, for the calendar's scans: kinds 2 to 6, and a damaged kind
-    // above 6 too, so that the edit screen shows such a record (and can
-    // delete it) on its target day.
-    static bool is_dated_kind(std::uint8_t k) { return k >= kind::kOneTime; }
+    // Kinds 2 and above carry a target day, damaged kinds above 6 too: the
+    // calendar shows them on their day, where they can be mended or deleted.
+    static bool has_target_day(std::uint8_t k) { return k >= kind::kOneTime; }
 
     // The settings record, read fresh.
     SettingsRecord settings() const;
@@ -126,6 +136,8 @@ public:
 
 private:
     std::string path(const std::string& name) const;
+    // The records for scan, as whole records in chunks read one at a time.
+    void scan_chunks(const std::function<void(long first, std::span<const std::uint8_t> records)>& visit) const;
     // The record's UID is dropped: its message is gone.
     void forget_uid(long record);
     std::string directory_;

@@ -14,10 +14,7 @@ RecordFile::RecordFile(int fd, std::string name, std::size_t record_size)
     : fd_(fd), name_(std::move(name)), record_size_(record_size) {}
 
 RecordFile::RecordFile(RecordFile&& other) noexcept
-    : fd_(other.fd_),
-      name_(std::move(other.name_)),
-      record_size_(other.record_size_),
-      position_(other.position_) {
+    : fd_(other.fd_), name_(std::move(other.name_)), record_size_(other.record_size_), position_(other.position_) {
     other.fd_ = -1;
 }
 
@@ -31,15 +28,13 @@ void RecordFile::fail(int code, const char* operation) const {
 
 RecordFile RecordFile::open_existing(const std::string& name, std::size_t record_size) {
     int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        raise_runtime_error(dos_code_of_errno(errno, dos_error::kFileNotFound), "open " + name);
+    if (fd < 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kFileNotFound), "open " + name);
     return RecordFile(fd, name, record_size);
 }
 
 RecordFile RecordFile::create(const std::string& name, std::size_t record_size) {
     int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        raise_runtime_error(dos_code_of_errno(errno, dos_error::kAccessDenied), "create " + name);
+    if (fd < 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kAccessDenied), "create " + name);
     return RecordFile(fd, name, record_size);
 }
 
@@ -55,10 +50,6 @@ void RecordFile::seek(long record) {
         fail(dos_code_of_errno(errno, dos_error::kReadError), "seek in");
     position_ = record;
 }
-
-void RecordFile::seek_to_end() { seek(record_count()); }
-
-bool RecordFile::at_end() { return position_ >= record_count(); }
 
 void RecordFile::read(void* record) { read_many(record, 1); }
 
@@ -109,8 +100,7 @@ void RecordFile::sync() {
 void RecordFile::close() {
     int fd = fd_;
     fd_ = -1;
-    if (fd >= 0 && ::close(fd) != 0)
-        fail(dos_code_of_errno(errno, dos_error::kWriteError), "close");
+    if (fd >= 0 && ::close(fd) != 0) fail(dos_code_of_errno(errno, dos_error::kWriteError), "close");
 }
 
 bool file_exists(const std::string& name) {
@@ -122,8 +112,7 @@ bool file_exists(const std::string& name) {
 
 void append_text_lines(const std::string& name, const std::string* lines, std::size_t count) {
     int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0)
-        raise_runtime_error(dos_code_of_errno(errno, dos_error::kFileNotFound), "open " + name);
+    if (fd < 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kFileNotFound), "open " + name);
     std::string all;
     for (std::size_t i = 0; i < count; ++i) {
         all += lines[i];
@@ -147,8 +136,7 @@ void append_text_lines(const std::string& name, const std::string* lines, std::s
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::close(fd) != 0)
-        raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "close " + name);
+    if (::close(fd) != 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "close " + name);
 }
 
 }  // namespace mb

@@ -24,10 +24,8 @@ public:
     // Number of whole records in the file.
     long record_count();
     void seek(long record);
-    void seek_to_end();
     // The record number the next read or write uses.
     long position() const { return position_; }
-    bool at_end();
     // Reads exactly one record; a short read is run-time error 100.
     void read(void* record);
     // Reads `count` records in one go (a short read is run-time error 100).

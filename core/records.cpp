@@ -8,18 +8,7 @@
 namespace mb {
 namespace {
 
-// Where the fields of a message record lie.
-namespace at {
-constexpr std::size_t kOrdinal = 0;
-constexpr std::size_t kWeekday = 1;
-constexpr std::size_t kTarget = 2;  // 6-byte real
-constexpr std::size_t kKind = 8;
-constexpr std::size_t kAdvance = 9;
-constexpr std::size_t kStep = 10;
-constexpr std::size_t kFirstAdvance = 11;
-constexpr std::size_t kTextLength = 12;
-constexpr std::size_t kText = 13;
-}  // namespace at
+namespace at = message_layout;
 
 void put_real6(std::uint8_t* out, double v) {
     Real6Bytes r = encode_real6(v);
@@ -72,17 +61,7 @@ MessageBytes encode_message(const MessageRecord& r) {
 
 MessageRecord decode_message(const MessageBytes& b) { return RecordView(b.data()).decode(); }
 
-std::uint8_t RecordView::kind() const { return bytes_[at::kKind]; }
 DayNumber RecordView::target() const { return get_real6(bytes_ + at::kTarget); }
-std::uint8_t RecordView::advance() const { return bytes_[at::kAdvance]; }
-std::uint8_t RecordView::step() const { return bytes_[at::kStep]; }
-std::uint8_t RecordView::first_advance() const { return bytes_[at::kFirstAdvance]; }
-std::uint8_t RecordView::ordinal() const { return bytes_[at::kOrdinal]; }
-std::uint8_t RecordView::weekday() const { return bytes_[at::kWeekday]; }
-std::uint16_t RecordView::period() const {
-    return static_cast<std::uint16_t>(ordinal() | (weekday() << 8));
-}
-
 std::string RecordView::text() const { return std::string(text_view()); }
 
 std::string_view RecordView::text_view() const {

@@ -64,19 +64,32 @@ struct SettingsRecord {
 using MessageBytes = std::array<std::uint8_t, kMessageRecordSize>;
 using SettingsBytes = std::array<std::uint8_t, kSettingsRecordSize>;
 
+// Where the fields of a message record lie: for the codec below alone.
+namespace message_layout {
+constexpr std::size_t kOrdinal = 0;
+constexpr std::size_t kWeekday = 1;
+constexpr std::size_t kTarget = 2;  // 6-byte real
+constexpr std::size_t kKind = 8;
+constexpr std::size_t kAdvance = 9;
+constexpr std::size_t kStep = 10;
+constexpr std::size_t kFirstAdvance = 11;
+constexpr std::size_t kTextLength = 12;
+constexpr std::size_t kText = 13;
+}  // namespace message_layout
+
 // One record as it lies in a file, decoded field by field on demand: a scan
 // passes over every record, and most readers need two or three fields.
 class RecordView {
 public:
     explicit RecordView(const std::uint8_t* bytes) : bytes_(bytes) {}
-    std::uint8_t kind() const;
+    std::uint8_t kind() const { return bytes_[message_layout::kKind]; }
     DayNumber target() const;
-    std::uint8_t advance() const;
-    std::uint8_t step() const;
-    std::uint8_t first_advance() const;
-    std::uint8_t ordinal() const;
-    std::uint8_t weekday() const;
-    std::uint16_t period() const;
+    std::uint8_t advance() const { return bytes_[message_layout::kAdvance]; }
+    std::uint8_t step() const { return bytes_[message_layout::kStep]; }
+    std::uint8_t first_advance() const { return bytes_[message_layout::kFirstAdvance]; }
+    std::uint8_t ordinal() const { return bytes_[message_layout::kOrdinal]; }
+    std::uint8_t weekday() const { return bytes_[message_layout::kWeekday]; }
+    std::uint16_t period() const { return static_cast<std::uint16_t>(ordinal() | (weekday() << 8)); }
     // The significant characters, as MessageRecord::text.
     std::string text() const;
     // The same, in place: valid while the view's bytes are.

@@ -2,16 +2,20 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <optional>
+
 #include "calendar/day_number.h"
 #include "calendar/due_list.h"
 #include "core/app.h"
 #include "core/data_files.h"
 #include "core/directories.h"
+#include "core/install_lock.h"
 #include "core/install_slot.h"
+#include "core/record_file.h"
 #include "core/runtime_error.h"
 #include "core/text.h"
 #include "output/help.h"
-#include "output/printing.h"
 #include "output/sayings.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
@@ -56,7 +60,7 @@ bool missing_database_dialogue(App& app) {
     console_write_line(app, "Would you like to make a new mess-of-.d8a file?(Y/N)");
     KeyEvent k = read_key(app);
     if (k.upper() != 'Y') return false;
-    create_data_files(app.today.day_number);
+    app.store.create_new(app.today.day_number);
     return true;
 }
 
@@ -79,7 +83,7 @@ void main_loop(App& app) {
             main_screen_help(app);
             draw_main_screen(app);
         } else if (c == 'P') {
-            print_shown_messages(app);
+            print_main_screen(app);
             draw_main_screen(app);
         } else if (c == ' ') {
             draw_main_screen(app);
@@ -120,11 +124,20 @@ void set_up_today(App& app) {
 
 int run_mbell(App& app) {
     try {
+        app.terminal().require_full_screen();
         app.console_attr = app.terminal().colour() ? 14 : 15;
         find_install_directory(app);
+        // Held to the end of the run: two mbells on one database would each
+        // write back their own view of it over the other's changes.
+        const std::optional<InstallLock> lock = InstallLock::try_acquire(".");
+        if (!lock) {
+            std::fprintf(stderr, "mbell: another mbell is running on %s\n", app.dirs.install.c_str());
+            change_directory(app.dirs.start, "change to " + app.dirs.start);
+            return 1;
+        }
         set_up_today(app);
-        if (!file_exists(kMessageFile) && !missing_database_dialogue(app)) return short_exit(app);
-        if (!file_exists(kSettingsFile)) {
+        if (!app.store.exists() && !missing_database_dialogue(app)) return short_exit(app);
+        if (!app.store.settings_exist()) {
             write_missing_file_lines(app, "Error, the file stat.inf is missing.");
             return short_exit(app);
         }

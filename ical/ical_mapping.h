@@ -95,7 +95,8 @@ struct Incoming {
 };
 
 // `item` is one of ParsedCalendar::items (its parent calendar must still
-// be alive); `today` is the day number of today.
+// be alive); `today` is the day number of today. Items of one calendar
+// may be mapped from several threads at once.
 Incoming to_message(const icalcomponent* item, DayNumber today);
 
 }  // namespace mb::ical

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 #include <set>
 
 #include "calendar/day_number.h"
 #include "calendar/reschedule.h"
 #include "ical/ical_mapping.h"
+#include "ical/report_text.h"
 #include "platform/cp437.h"
 
 namespace mb::ical {
@@ -20,6 +22,10 @@ constexpr int kMaxPeriod = 999;
 constexpr std::size_t kTextWidth = 119;
 // A series is followed this many occurrences at most to find its end.
 constexpr int kMaxOccurrences = 200000;
+
+// libical expands a time zone's changes lazily, into the zone itself, and
+// sorts a calendar's zones on first look-up: one thread at a time.
+std::mutex zone_mutex;
 
 const DayNumber kFirstDay = day_number_of(1, 1, 1980);
 const DayNumber kLastDay = day_number_of(12, 31, 2099);
@@ -35,8 +41,6 @@ std::string ordinal_word(int n) {
     static const char* const kWords[] = {"", "1st", "2nd", "3rd", "4th", "5th"};
     return n >= 1 && n <= 5 ? kWords[n] : std::to_string(n) + "th";
 }
-
-int days_in_month(int month, int year) { return date_of(day_number_of(month + 1, 0, year)).day; }
 
 // BYxxx lists end at ICAL_RECURRENCE_ARRAY_MAX unless full.
 template <std::size_t N>
@@ -70,9 +74,9 @@ public:
 
     Incoming run() {
         icalproperty_status status = icalcomponent_get_status(item_);
-        if (status == ICAL_STATUS_CANCELLED) return skip("cancelled (STATUS:CANCELLED)");
+        if (status == ICAL_STATUS_CANCELLED) return skipped_incoming("cancelled (STATUS:CANCELLED)");
         if (icalcomponent_get_first_property(item_, ICAL_RECURRENCEID_PROPERTY))
-            return skip("a changed occurrence of a series (RECURRENCE-ID)");
+            return skipped_incoming("a changed occurrence of a series (RECURRENCE-ID)");
         bool ok = icalcomponent_isa(item_) == ICAL_VTODO_COMPONENT ? map_todo() : map_event();
         if (!ok) return std::move(in_);
         map_text();
@@ -85,17 +89,21 @@ private:
         in_.report.push_back(quoted() + ": " + why + "; imported as nearest");
         in_.outcome = Outcome::nearest;
     }
-    Incoming skip(const std::string& why) {
+    // Only the reason it was skipped is reported.
+    void skip(const std::string& why) {
         in_.report.assign(1, quoted() + ": " + why + "; skipped");
         in_.outcome = Outcome::skipped;
         in_.record.reset();
+    }
+    Incoming skipped_incoming(const std::string& why) {
+        skip(why);
         return std::move(in_);
     }
     bool skipped(const std::string& why) {
         skip(why);
         return false;
     }
-    std::string quoted() const { return "\"" + in_.summary + "\""; }
+    std::string quoted() const { return "\"" + printable(in_.summary) + "\""; }
 
     // --- dates ---
 
@@ -115,7 +123,7 @@ private:
         if (icaltimezone* z = icaltimezone_get_builtin_timezone_from_tzid(tzid)) return z;
         if (icaltimezone* z = icaltimezone_get_builtin_timezone(tzid)) return z;
         if (!unknown_zone_noted_) {
-            nearest(std::string("time zone ") + tzid + " is unknown: its times are taken as local times");
+            nearest("time zone " + printable(tzid) + " is unknown: its times are taken as local times");
             unknown_zone_noted_ = true;
         }
         return nullptr;
@@ -130,6 +138,7 @@ private:
     };
     Moment moment_of(icalproperty* p, icaltimetype t) {
         if (t.is_date) return {day_number_of(t.month, t.day, t.year), 0};
+        std::lock_guard hold(zone_mutex);
         if (icaltimezone* zone = zone_of(p, t)) {
             std::time_t when = icaltime_as_timet_with_zone(t, zone);
             std::tm local{};
@@ -196,7 +205,7 @@ private:
         if (r_.kind == kind::kOneTime) {
             if (r_.target < today_) return skipped("a one-time event on " + iso(r_.target) + ", before today");
         } else if (r_.target < today_) {
-            r_.target = next_occurrence(r_, today_ - 1);
+            r_.target = next_on_or_after_today();
         }
         if (r_.target > kLastDay) return skipped("its date " + iso(r_.target) + " lies after 2099");
         if (r_.target < kFirstDay) return skipped("its date " + iso(r_.target) + " lies before 1980");
@@ -318,28 +327,46 @@ private:
         return held;
     }
 
-    // The n-th weekday of the month of `from`, or of a later month when it
-    // lies before `from`; Mindbell's own reckoning (a 5th that a month lacks
-    // is the first of the next).
-    static DayNumber nth_weekday_on_or_after(int n, int weekday, DayNumber from, int month_step) {
+    // The first n-th weekday on or after `not_before` in the month of
+    // `from` or one every `month_step` months later; Mindbell's own
+    // reckoning, in which a 5th that a month lacks is the first of the next.
+    static DayNumber nth_weekday_on_or_after(int n, int weekday, DayNumber from, int month_step, DayNumber not_before) {
         Date d = date_of(from);
-        for (int i = 0; i < 13; ++i) {
+        for (int i = 0; i < 14; ++i) {
             DayNumber t = first_weekday_from(day_number_of(d.month + i * month_step, 7 * (n - 1) + 1, d.year), weekday);
-            if (t >= from) return t;
+            if (t >= not_before) return t;
         }
-        return from;
+        return not_before;
     }
 
-    // The first day `day` of a month from `from` on, in a month that has it.
-    static DayNumber plain_day_on_or_after(int day, DayNumber from, int month_step) {
+    // The first day `day` on or after `not_before` of the month of `from`
+    // or of one every `month_step` months later, in a month that has it.
+    static DayNumber plain_day_on_or_after(int day, DayNumber from, int month_step, DayNumber not_before) {
         Date d = date_of(from);
-        for (int i = 0; i < 12 * 8 + 1; ++i) {
+        for (int i = 0; i < 12 * 8 + 2; ++i) {
             Date m = date_of(day_number_of(d.month + i * month_step, 1, d.year));
             if (day > days_in_month(m.month, m.year)) continue;
             DayNumber t = day_number_of(m.month, day, m.year);
-            if (t >= from) return t;
+            if (t >= not_before) return t;
         }
-        return from;
+        return not_before;
+    }
+
+    // A series that began before today, on its first date from today on.
+    // Weekly and some-number-of-days series step as a dismissal does. A
+    // yearly or monthly one is found from this year's month (its own month
+    // for a yearly one) rather than stepped month by month from its start:
+    // a plain date on the 29th to 31st or a 5th weekday would otherwise
+    // have drifted at each short month as though Mindbell had held it all
+    // those years.
+    DayNumber next_on_or_after_today() const {
+        if (r_.kind != kind::kYearly && r_.kind != kind::kMonthly) return next_occurrence(r_, today_ - 1);
+        const Date t = date_of(r_.target);
+        const Date now = date_of(today_);
+        const int step = r_.kind == kind::kYearly ? 12 : 1;
+        const DayNumber from = day_number_of(r_.kind == kind::kYearly ? t.month : now.month, 1, now.year);
+        if (holds_nth_weekday(r_)) return nth_weekday_on_or_after(r_.ordinal, r_.weekday, from, step, today_);
+        return plain_day_on_or_after(t.day, from, step, today_);
     }
 
     // The start stays the first occurrence (as RFC 5545 counts it) unless
@@ -347,14 +374,14 @@ private:
     void hold_nth(int n, int weekday, int month_step, bool keep_start) {
         r_.ordinal = static_cast<std::uint8_t>(n);
         r_.weekday = static_cast<std::uint8_t>(weekday);
-        if (!keep_start) r_.target = nth_weekday_on_or_after(n, weekday, r_.target, month_step);
+        if (!keep_start) r_.target = nth_weekday_on_or_after(n, weekday, r_.target, month_step, r_.target);
         if (n == 5)
             nearest("on the 5th " + weekday_name(weekday) + ": where a month has none, Mindbell takes the first " +
                     weekday_name(weekday) + " of the next month");
     }
 
     void hold_plain(int day, int month_step, bool yearly) {
-        r_.target = plain_day_on_or_after(day, r_.target, month_step);
+        r_.target = plain_day_on_or_after(day, r_.target, month_step, r_.target);
         Date t = date_of(r_.target);
         if (!yearly && day >= 29)
             nearest("on day " + std::to_string(day) + " of the month: where a month is shorter, Mindbell moves it on into " +

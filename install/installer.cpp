@@ -12,6 +12,7 @@
 #include "core/data_files.h"
 #include "core/directories.h"
 #include "core/install_slot.h"
+#include "core/message_store.h"
 #include "core/record_file.h"
 #include "core/runtime_error.h"
 #include "core/text.h"
@@ -116,9 +117,9 @@ int refuse_directory(RecordFile& program, const std::string& directory, const Li
 
 int run_mbinst(SystemClock& clock, const LineWriter& write_line) {
     try {
-        if (!file_exists(kMessageFile)) {
+        if (MessageStore store; !store.exists()) {
             CivilDate d = clock.read_date();
-            create_data_files(day_number_of(d.month, d.day, d.year));
+            store.create_new(day_number_of(d.month, d.day, d.year));
         }
         if (!file_exists(kMbellProgram)) {
             if (is_running(kMbellProgram)) {

@@ -11,10 +11,8 @@
 
 #include "calendar/day_number.h"
 #include "core/app.h"
-#include "core/data_files.h"
 #include "core/runtime_error.h"
 #include "core/text.h"
-#include "screen/screen.h"
 
 namespace mb {
 namespace {
@@ -41,10 +39,9 @@ constexpr std::string_view kSeparator =
     "-----------------------------------------------------------";
 constexpr std::size_t kPrintedLineChars = 59;  // as the main screen shows a text
 
-// Rows of the slot letters A to F, column 2.
-constexpr std::array<int, 6> kSlotRows = {6, 9, 12, 15, 18, 21};
-
-bool is_dated(int k) { return k >= kind::kOneTime && k <= kind::kPeriod; }
+// Kinds 2 to 6 print under a header with their date; damaged kinds above 6
+// print nothing.
+bool prints_with_date(int k) { return k >= kind::kOneTime && k <= kind::kPeriod; }
 
 std::string_view kind_word(int k) {
     for (const KindWord& w : kKindWords)
@@ -104,35 +101,34 @@ private:
 }  // namespace
 
 void print_shown_messages(App& app) {
-    // Shown while the print runs, until the main loop redraws the screen.
-    write_at(app.screen, "*", 2, 5, attr::kLabel);
-    for (int row : kSlotRows) write_at(app.screen, "*", row, 2, attr::kLabel);
-    app.terminal().present(app.screen);
-
     PrintJob job;
     job.line(app.saying_line);
     job.line("");
     job.line("");
-    RecordFile f = open_messages();
+    // The shown messages in one read of the file.
+    std::vector<DueEntry> entries;
+    std::vector<long> records;
     for (int i = app.main.first_shown; i <= app.main.first_shown + 5; ++i) {
-        DueEntry e = app.due.entry(i);
-        if (e.kind == kind::kNonDated) {
-            job.block(kNonDatedShown, read_message(f, e.record));
-        } else if (is_dated(e.kind)) {
-            MessageRecord r = read_message(f, e.record);
-            job.block(dated_header(e.kind, r.target), r);
-        }
+        const DueEntry e = app.due.entry(i);
+        if (e.kind != kind::kNonDated && !prints_with_date(e.kind)) continue;
+        entries.push_back(e);
+        records.push_back(e.record);
     }
-    f.close();
+    const std::vector<MessageRecord> shown = app.store.read_many(records);
+    for (std::size_t n = 0; n < shown.size(); ++n) {
+        if (entries[n].kind == kind::kNonDated)
+            job.block(kNonDatedShown, shown[n]);
+        else
+            job.block(dated_header(entries[n].kind, shown[n].target), shown[n]);
+    }
     job.send(app.platform.printer);
 }
 
 void print_one_message(App& app, int position) {
     DueEntry e = app.due.entry(position);
-    if (e.kind != kind::kNonDated && !is_dated(e.kind)) return;  // a slot that shows nothing
-    MessageRecord r = load_message(e.record);
-    std::string header =
-        e.kind == kind::kNonDated ? std::string(kNonDatedOne) : dated_header(e.kind, r.target);
+    if (e.kind != kind::kNonDated && !prints_with_date(e.kind)) return;  // a slot that shows nothing
+    MessageRecord r = app.store.read(e.record);
+    std::string header = e.kind == kind::kNonDated ? std::string(kNonDatedOne) : dated_header(e.kind, r.target);
     PrintJob job;
     job.block(header, r);
     job.send(app.platform.printer);

@@ -156,7 +156,7 @@ bool choose_saying(App& app) {
     // saying again rather than drawing twice.
     bool new_day = false;
     SettingsRecord settings;
-    update_settings([&](SettingsRecord& s) {
+    app.store.update_settings([&](SettingsRecord& s) {
         new_day = s.saying_day != app.today.day_number;
         if (new_day) s.saying_day = app.today.day_number;
         settings = s;
@@ -173,7 +173,7 @@ bool choose_saying(App& app) {
     bool draw = new_day || settings.saying_number < 0 || settings.saying_number >= sayings;
     std::int16_t number = draw ? draw_from_deck(app, sayings) : settings.saying_number;
     app.saying_line = centre_text(read_saying(number));
-    if (draw) update_settings([number](SettingsRecord& s) { s.saying_number = number; });
+    if (draw) app.store.update_settings([number](SettingsRecord& s) { s.saying_number = number; });
     return true;
 }
 

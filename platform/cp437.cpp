@@ -124,8 +124,15 @@ std::string utf8_to_cp437(std::string_view utf8) {
         return m;
     }();
     std::string out;
+    out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         auto b = static_cast<unsigned char>(utf8[i]);
+        // Printable ASCII is its own code.
+        if (b >= 0x20 && b < 0x7F) {
+            out.push_back(static_cast<char>(b));
+            ++i;
+            continue;
+        }
         char32_t cp = b;
         std::size_t len = 1;
         if (b >= 0xF0) { cp = b & 0x07; len = 4; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "calendar/day_number.h"
+
 namespace mb {
 
 void HeadlessTerminal::release_timed_keys() {
@@ -51,27 +53,10 @@ void HeadlessTerminal::type(std::string_view text) {
     }
 }
 
-namespace {
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-int month_length(int m, int y) {
-    static const int len[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && leap(y) ? 29 : len[m - 1];
-}
-}  // namespace
-
-CivilDate civil_date(int year, int month, int day) {
-    // Sakamoto's method; only for pinning dates in tests and the fake clock.
-    static const int t[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-    int y = month < 3 ? year - 1 : year;
-    int wd = (y + y / 4 - y / 100 + y / 400 + t[month - 1] + day) % 7;
-    return CivilDate{year, month, day, wd};
-}
+CivilDate civil_date(int year, int month, int day) { return CivilDate{year, month, day, weekday_of(month, day, year)}; }
 
 bool FakeClock::set_date(int month, int day, int year) {
-    if (!allow_set) return false;
-    if (month < 1 || month > 12 || year < 1980 || year > 2099 || day < 1 ||
-        day > month_length(month, year))
-        return false;
+    if (!allow_set || !is_valid_date(month, day, year)) return false;
     date = civil_date(year, month, day);
     return true;
 }

@@ -12,7 +12,6 @@ struct KeyEvent {
     bool operator==(const KeyEvent&) const = default;
     // The character as a one-character text, upper-cased (letters a-z only).
     char upper() const { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : static_cast<char>(ch); }
-    bool is_escape() const { return ch == 27; }
     bool ends_loop() const { return upper() == 'X' || ch == 27; }
 };
 

@@ -49,6 +49,10 @@ public:
     virtual bool colour() const = 0;
     // Rings the terminal bell: the speaker's stand-in where there is no sound.
     virtual void bell() {}
+    // Throws SessionEnded (the reason on stderr) where the full screen cannot
+    // be drawn at all: asked first, so that nothing is written into a file
+    // or created on a key read there.
+    virtual void require_full_screen() {}
 };
 
 struct CivilDate {

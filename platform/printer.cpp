@@ -215,9 +215,13 @@ std::unique_ptr<Printer> make_printer_from(const std::optional<std::string>& set
                 std::vector<std::string>{"/bin/sh", "-c", setting->substr(1)});
         return std::make_unique<FilePrinter>(*setting);
     }
-    // Raw: the lines reach the printer as sent, with no filter's page layout.
+    // Plain text, said so rather than guessed: the spooler turns it into
+    // what the printer takes, and a raw queue passes it on as it is. Sent
+    // raw (-o raw), a PostScript or PDF printer is given text it cannot
+    // print, and the job still ends as done.
     if (auto lp = find_on_path("lp", search_path))
-        return std::make_unique<PipePrinter>(std::vector<std::string>{*lp, "-o", "raw"});
+        return std::make_unique<PipePrinter>(std::vector<std::string>{
+            *lp, "-t", "Mindbell", "-o", "document-format=text/plain"});
     return std::make_unique<NoPrinter>();
 }
 

@@ -15,8 +15,8 @@ namespace mb {
 //   "/some/path"  a device or file, opened now for appending and kept open;
 //                 when it cannot be opened every print reports 152
 //   "|command"    each print operation piped to /bin/sh -c command
-//   unset         each print operation a job piped to lp, or, without lp,
-//                 no printer: every print reports 152
+//   unset         each print operation a job of plain text piped to lp, or,
+//                 without lp, no printer: every print reports 152
 // Piped commands get /dev/null as standard output and error, so that
 // nothing they say lands on the screen.
 std::unique_ptr<Printer> make_printer_from(const std::optional<std::string>& setting,

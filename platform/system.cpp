@@ -11,35 +11,16 @@
 #include <random>
 #include <thread>
 
+#include "calendar/day_number.h"
 #include "platform/sound.h"
 
 namespace mb {
 namespace {
 
-namespace chr = std::chrono;
-
-std::optional<chr::year_month_day> real_date(int year, int month, int day) {
-    if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
-    chr::year_month_day ymd{chr::year{year}, chr::month{static_cast<unsigned>(month)},
-                            chr::day{static_cast<unsigned>(day)}};
-    if (!ymd.ok()) return std::nullopt;
-    return ymd;
-}
-
-CivilDate civil_of(const chr::year_month_day& ymd) {
-    return CivilDate{static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-                     static_cast<int>(static_cast<unsigned>(ymd.day())),
-                     static_cast<int>(chr::weekday{chr::sys_days{ymd}}.c_encoding())};
-}
-
-// The dates the PC's clock could be set to.
-std::optional<chr::year_month_day> settable_date(int month, int day, int year) {
-    if (year < 1980 || year > 2099) return std::nullopt;
-    return real_date(year, month, day);
-}
+CivilDate civil_of(int month, int day, int year) { return CivilDate{year, month, day, weekday_of(month, day, year)}; }
 
 void sleep_for_ms(int ms) {
-    if (ms > 0) std::this_thread::sleep_for(chr::milliseconds(ms));
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 // Today pinned for this run; setting the date moves the pin, never the
@@ -48,10 +29,10 @@ class PinnedClock : public SystemClock {
 public:
     explicit PinnedClock(CivilDate d) : date_(d) {}
     CivilDate read_date() override { return date_; }
+    // The dates the PC's clock could be set to.
     bool set_date(int month, int day, int year) override {
-        auto ymd = settable_date(month, day, year);
-        if (!ymd) return false;
-        date_ = civil_of(*ymd);
+        if (!is_valid_date(month, day, year)) return false;
+        date_ = civil_of(month, day, year);
         return true;
     }
     void sleep_ms(int ms) override { sleep_for_ms(ms); }
@@ -71,7 +52,7 @@ public:
         return CivilDate{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday};
     }
     bool set_date(int month, int day, int year) override {
-        if (!settable_date(month, day, year)) return false;
+        if (!is_valid_date(month, day, year)) return false;
         timespec now{};
         if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
         std::tm tm{};
@@ -116,10 +97,8 @@ std::optional<CivilDate> parse_pinned_date(const std::string& text) {
     int year = number(0, 4);
     int month = number(5, 2);
     int day = number(8, 2);
-    if (year < 1 || month < 0 || day < 0) return std::nullopt;
-    auto ymd = real_date(year, month, day);
-    if (!ymd) return std::nullopt;
-    return civil_of(*ymd);
+    if (!is_real_date(month, day, year)) return std::nullopt;
+    return civil_of(month, day, year);
 }
 
 std::unique_ptr<Speaker> make_speaker(Terminal& terminal) {

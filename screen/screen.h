@@ -11,7 +11,7 @@
 
 namespace mb {
 
-struct App;
+struct Display;
 
 namespace attr {
 constexpr std::uint8_t kFrame = 6;
@@ -39,19 +39,21 @@ void put_char_at_cursor(ScreenBuffer& s, std::uint8_t ch, std::uint8_t attribute
 void move_cursor(ScreenBuffer& s, int col, int row);
 void cursor_off(ScreenBuffer& s);
 void cursor_on(ScreenBuffer& s);
+// A key letter starred in the label colour while its command runs.
+void star_key(ScreenBuffer& s, int row, int col);
 // Double-line frame in attribute 7; the inside is left as it was.
 void draw_frame(ScreenBuffer& s, int left, int top, int right, int bottom);
 // The text centred in a line of 79 characters.
 std::string centre_text(std::string_view text);
 
-// Console operations.
-void clear_screen(App& app);  // every cell blank in the console attribute, cursor home
-// Text at the cursor in the console attribute; the cursor advances.
-void console_write(App& app, std::string_view text);
-// A plain console line (before the first full screen it stays on the
-// terminal after MBELL ends).
-void console_write_line(App& app, std::string_view text);
+// The console attribute's operations on the buffer.
+void clear_screen(Display& display);  // every cell blank in the console attribute, cursor home
+// Text at the buffer's cursor in the console attribute; the cursor advances.
+void write_at_cursor(Display& display, std::string_view text);
+// A plain line written on the terminal, not into the buffer (before the
+// first full screen it stays on the terminal after MBELL ends).
+void console_write_line(Display& display, std::string_view text);
 // Clears the screen and lays down image n; the first one starts full-screen mode.
-void show_screen_image(App& app, int n);
+void show_screen_image(Display& display, int n);
 
 }  // namespace mb

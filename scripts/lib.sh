@@ -52,6 +52,10 @@ mb_ensure_tools() {
     command -v calcurse >/dev/null 2>&1 || missing+=(calcurse)  # a real client's iCalendar in tests, and the bench's yardstick
     command -v radicale >/dev/null 2>&1 || missing+=(radicale)  # the CalDAV server of the sync tests
     command -v vdirsyncer >/dev/null 2>&1 || missing+=(vdirsyncer)  # carries the sync folder to it
+    command -v mandoc >/dev/null 2>&1 || missing+=(mandoc)  # lints the man pages
+    mb_have_package cups /usr/sbin/cupsd || missing+=(cups)  # the printing test's own spooler
+    mb_have_package printer-driver-cups-pdf /usr/lib/cups/backend/cups-pdf || missing+=(printer-driver-cups-pdf)  # its PDF queue
+    command -v pdftotext >/dev/null 2>&1 || missing+=(poppler-utils)  # reads the PDF back
     ((${#missing[@]} == 0)) && return 0
 
     mb_say "Installing missing packages: ${missing[*]}"

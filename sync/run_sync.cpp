@@ -68,7 +68,7 @@ public:
 
     int run(const std::string& folder_arg) {
         if (!store_.exists()) {
-            err_ << "mbell: there is no message database in " << dir_ << " (mbinst makes one)\n";
+            err_ << "mbell: there is no message database (mess-of-.d8a) in " << dir_ << "; run mbinst there to make one\n";
             return 1;
         }
         auto lock = InstallLock::try_acquire(dir_);
@@ -193,12 +193,7 @@ private:
 
 int run_sync(MessageStore& store, const std::string& folder, const SyncContext& context, std::ostream& out,
              std::ostream& err) {
-    try {
-        return Sync(store, context, out, err).run(folder);
-    } catch (const RuntimeError& e) {
-        err << "mbell: " << e.line() << "\n";
-        return 1;
-    }
+    return Sync(store, context, out, err).run(folder);
 }
 
 }  // namespace mb::sync

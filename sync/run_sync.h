@@ -41,8 +41,11 @@ struct SyncContext {
 
 // Syncs the database of `store` with `folder` (made if missing). The
 // report goes to `out` (one line per conflict or file left alone, then a
-// summary), failures to `err`. Returns 0, or 1 on a failure, with nothing
-// of the sync's left half done that the next sync would not finish.
+// summary), refusals to `err`. Returns 0, or 1 when the sync cannot run
+// (no database, the directory held by another mbell, another folder, an
+// empty folder where messages were synced). A file that cannot be read or
+// written is a run-time error, raised to the caller; whatever the sync had
+// written by then, the next sync finishes.
 int run_sync(MessageStore& store, const std::string& folder, const SyncContext& context, std::ostream& out,
              std::ostream& err);
 

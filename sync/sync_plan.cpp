@@ -23,9 +23,9 @@ bool synced_kind(std::uint8_t k) { return k >= kind::kNonDated && k <= kind::kPe
 // not the bytes after the text).
 std::string canonical(const MessageRecord& r) { return ical::message_calendar(r, "mindbell-sync", 0); }
 
-// The day before every date a message can hold: a component read "as of"
-// this day keeps its own dates.
-DayNumber earliest_day() { return day_number_of(1, 1, 1); }
+// The first day the calendar holds: a component read "as of" this day keeps
+// its own dates.
+DayNumber earliest_day() { return day_number_of(1, 1, 1980); }
 
 bool same_when(const MessageRecord& a, const MessageRecord& b) {
     return a.kind == b.kind && a.target == b.target && a.ordinal == b.ordinal && a.weekday == b.weekday;
@@ -48,15 +48,19 @@ bool is_override(const icalcomponent* item) {
 }
 
 // The message of a file, read twice: placed on its next occurrence from
-// today on (what an import makes of it), and on its own dates (to tell what
-// the other side changed).
+// today on (what an import makes of it; none for a one-time event already
+// past), and on its own dates (to tell what the other side changed).
 struct Remote {
     std::string file;
     std::string bytes;
     std::string digest;
-    MessageRecord placed;
+    std::optional<MessageRecord> placed;
     std::optional<MessageRecord> raw;
     std::vector<std::string> report;
+    // The message to keep of a file synced before: one already past when it
+    // changed (an appointment not yet dismissed on the other machine) is
+    // still a message here.
+    const MessageRecord& known() const { return placed ? *placed : *raw; }
 };
 
 struct Local {
@@ -154,19 +158,19 @@ private:
                 continue;
             }
             file_of_uid[placed.uid] = f.name;
-            if (placed.outcome == ical::Outcome::skipped || !placed.record) {
+            Remote r;
+            if (placed.outcome != ical::Outcome::skipped) r.placed = placed.record;
+            ical::Incoming raw = ical::to_message(item, earliest_day());
+            if (raw.outcome != ical::Outcome::skipped) r.raw = raw.record;
+            if (!r.placed && !r.raw) {
                 for (auto& line : placed.report) note("skipped: " + f.name + ": " + line);
                 if (placed.report.empty()) note("skipped: " + f.name + ": Mindbell cannot hold it");
                 frozen_.insert(placed.uid);
                 continue;
             }
-            Remote r;
             r.file = f.name;
             r.bytes = f.bytes;
             r.digest = content_digest(f.bytes);
-            r.placed = *placed.record;
-            ical::Incoming raw = ical::to_message(item, earliest_day());
-            if (raw.outcome != ical::Outcome::skipped) r.raw = raw.record;
             r.report = std::move(placed.report);
             remote_.emplace(placed.uid, std::move(r));
         }
@@ -258,7 +262,7 @@ private:
     bool agree(const std::string& uid, const Local& l, const Remote& r) const {
         const std::string mine = canonical(l.r);
         return without_stamp(r.bytes) == without_stamp(ical::message_calendar(l.r, uid, 0)) ||
-               canonical(r.placed) == mine || (r.raw && canonical(*r.raw) == mine);
+               (r.placed && canonical(*r.placed) == mine) || (r.raw && canonical(*r.raw) == mine);
     }
 
     // The folder's changes since the last sync applied to the message: what
@@ -266,24 +270,25 @@ private:
     // reached so far, a date not yet moved on).
     MessageRecord merged_change(const std::string& uid, const Local& l, const SyncedItem& b, const Remote& r) const {
         const auto base_raw = raw_message(ical::message_calendar(b.as_synced, uid, 0));
-        if (!r.raw || !base_raw) return r.placed;
+        const MessageRecord& theirs = r.known();
+        if (!r.raw || !base_raw) return theirs;
         MessageRecord m = l.r;
         const bool when = !same_when(*r.raw, *base_raw);
         const bool reminders = !same_reminders(*r.raw, *base_raw);
         if (when) {
-            m.kind = r.placed.kind;
-            m.target = r.placed.target;
-            m.ordinal = r.placed.ordinal;
-            m.weekday = r.placed.weekday;
+            m.kind = theirs.kind;
+            m.target = theirs.target;
+            m.ordinal = theirs.ordinal;
+            m.weekday = theirs.weekday;
         }
         if (reminders) {
-            m.first_advance = r.placed.first_advance;
-            m.step = r.placed.step;
+            m.first_advance = theirs.first_advance;
+            m.step = theirs.step;
         }
-        if (when || reminders) m.advance = r.placed.advance;
+        if (when || reminders) m.advance = theirs.advance;
         if (!same_text(*r.raw, *base_raw)) {
-            m.text_length = r.placed.text_length;
-            m.text_chars = r.placed.text_chars;
+            m.text_length = theirs.text_length;
+            m.text_chars = theirs.text_chars;
         }
         return m;
     }
@@ -301,9 +306,9 @@ private:
         const bool copy_made_before = remote_.count(copy_uid) || local_.count(copy_uid);
         if (!copy_made_before) {
             const std::string name = new_file_name(copy_uid);
-            std::string bytes = ical::message_calendar(r.placed, copy_uid, in_.stamp);
+            std::string bytes = ical::message_calendar(r.known(), copy_uid, in_.stamp);
             const std::string digest = content_digest(bytes);
-            if (!add_message(copy_uid, r.placed, r.file, digest)) {
+            if (!add_message(copy_uid, r.known(), name, digest)) {
                 // No room for the copy: the folder's version must not be
                 // overwritten, so this UID waits.
                 if (auto b = in_.last.items.find(uid); b != in_.last.items.end()) plan_.state.items[uid] = b->second;
@@ -315,7 +320,7 @@ private:
         plan_.state.items[uid] = write(uid, l.record, l.r, r.file);
         ++plan_.counts.conflicts;
         note("conflict: " + quoted(l.r) + " changed here and in the folder; both kept, the folder's version " +
-             quoted(r.placed) + " as a new message");
+             quoted(r.known()) + " as a new message");
     }
 
     void sync_one(const std::string& uid) {
@@ -353,14 +358,18 @@ private:
             note("conflict: " + quoted(l->r) + " was removed from the folder but changed here; kept and written back");
             break;
         case Action::import_new:
-            if (add_message(uid, r->placed, r->file, r->digest)) {
+            // A new file of a one-time event already past is not imported,
+            // as the import of a calendar does not; it stays in the folder.
+            if (!r->placed) {
+                for (const auto& line : r->report) note("skipped: " + r->file + ": " + line);
+            } else if (add_message(uid, *r->placed, r->file, r->digest)) {
                 for (const auto& line : r->report) note(line);
             }
             break;
         case Action::restore_message:
-            if (add_message(uid, r->placed, r->file, r->digest)) {
+            if (add_message(uid, r->known(), r->file, r->digest)) {
                 ++plan_.counts.conflicts;
-                note("conflict: " + quoted(r->placed) +
+                note("conflict: " + quoted(r->known()) +
                      " was finished here but changed in the folder; kept as a message again");
             }
             break;

@@ -9,7 +9,6 @@
 
 #include "calendar/day_number.h"
 #include "core/app.h"
-#include "core/data_files.h"
 #include "core/startup.h"
 #include "core/text.h"
 #include "output/help.h"
@@ -17,6 +16,7 @@
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/text_editor.h"
+#include "ui/date_column.h"
 #include "ui/date_entry.h"
 #include "ui/edit_screen.h"
 
@@ -24,6 +24,10 @@ namespace mb {
 namespace {
 
 constexpr int kInputRow = 21;  // prompts and fields
+// The new message's text from (19, 23), its date column from (13, 23).
+constexpr int kNewTextRow = 23;
+constexpr int kNewTextCol = 19;
+constexpr int kDateCol = 13;
 constexpr int kHelpPage = 7;
 constexpr std::uint8_t kArrow = 16;
 constexpr std::uint8_t kAddingTitle = 13;  // light magenta over the screen's title
@@ -85,7 +89,7 @@ void mark_arrow(App& app, Position at) {
 void star_letters(App& app, bool with_change_date) {
     for (Position p : kMenuLetters) {
         if (!with_change_date && p.row == kChangeDateLetter.row && p.col == kChangeDateLetter.col) continue;
-        write_at(app.screen, "*", p.row, p.col, attr::kLabel);
+        star_key(app.screen, p.row, p.col);
     }
 }
 
@@ -122,33 +126,17 @@ std::optional<int> ask_number(App& app, int col, int width, const std::string& i
     }
 }
 
-// The message text, from an empty text at (19, 23); nullopt unless ended
-// by Enter.
+// The message text, from an empty text; nullopt unless ended by Enter.
 std::optional<std::string> edit_new_text(App& app) {
     std::string text;
     int result = 0;
-    move_cursor(app.screen, 19, 23);
+    move_cursor(app.screen, kNewTextCol, kNewTextRow);
     edit_message_text(app, text, result);
     if (result != 13) return std::nullopt;
     return text;
 }
 
-// A database without room for another record is run-time error 101 (see
-// seek_free_slot), found here before the user types a message that could
-// not be stored.
-void check_room_for_a_message() {
-    RecordFile f = seek_free_slot();
-    f.close();
-}
-
-void store_new_message(const MessageRecord& r) {
-    RecordFile f = seek_free_slot();
-    write_message(f, f.position(), r);
-    f.close();
-    count_message_added(r.kind);
-}
-
-// Step A: the date, asked until it is resolved; nullopt when the field is
+// The date, asked until it is resolved; nullopt when the field is
 // left without Enter.
 std::optional<DateEntry> ask_date(App& app, std::uint8_t k) {
     const char* label = k == kind::kPeriod ? "Enter starting date:" : "Enter date:";
@@ -169,7 +157,7 @@ std::optional<DateEntry> ask_date(App& app, std::uint8_t k) {
     }
 }
 
-// Step B: how many reminders, and from how many days before; nullopt when
+// How many reminders, and from how many days before; nullopt when
 // a field is left without Enter.
 std::optional<Reminders> ask_reminders(App& app, std::uint8_t k) {
     write_at(app.screen, padded(kTimesPrompt, 75), kInputRow, 2, attr::kKey);
@@ -187,7 +175,7 @@ std::optional<Reminders> ask_reminders(App& app, std::uint8_t k) {
     }
 }
 
-// Step C (kind 6): the period in days, at least 1; nullopt when the field
+// Kind 6 only: the period in days, at least 1; nullopt when the field
 // is left without Enter.
 std::optional<int> ask_period(App& app, std::uint8_t k) {
     for (;;) {
@@ -202,15 +190,15 @@ std::optional<int> ask_period(App& app, std::uint8_t k) {
 }
 
 void show_date_column(App& app, const Date& d) {
-    write_at(app.screen, decimal(d.month) + "-" + decimal(d.day), 23, 13, attr::kKey);
-    std::string year = decimal(d.year);
-    write_at(app.screen, weekday_abbreviation(weekday_of(d.month, d.day, d.year)) + year.substr(year.size() - 2), 24,
-             13, attr::kDate);
+    write_date_column(app.screen, d, kNewTextRow, kDateCol, attr::kKey, attr::kDate);
 }
 
-// Steps A to E; returns when stored or abandoned, before the redraw.
+// A dated message: its date, reminders, period (kind 6) and text asked in
+// turn, then stored; returns when stored or abandoned, before the redraw.
 void add_dated(App& app, std::uint8_t k) {
-    check_room_for_a_message();
+    // A database without room for another message is run-time error 101,
+    // found before the user types a message that could not be stored.
+    app.store.require_free_slot();
     std::optional<DateEntry> date = ask_date(app, k);
     if (!date) return;
     std::optional<Reminders> reminders = ask_reminders(app, k);
@@ -241,7 +229,7 @@ void add_dated(App& app, std::uint8_t k) {
         r.ordinal = date->ordinal;
         r.weekday = date->weekday;
     }
-    store_new_message(r);
+    app.store.add(r);
 }
 
 void help_action(App& app) {
@@ -291,14 +279,14 @@ std::optional<Reminders> reminders_for(int times, int days) {
 void draw_add_screen(App& app) {
     show_screen_image(app, 2);
     write_at(app.screen, app.today.date_text, 2, 51, attr::kDate);
-    SettingsRecord s = load_settings();
+    const SettingsRecord s = app.store.settings();
     const long total = long{s.nondated_count} + s.onetime_count + s.recurring_count;
     const std::array<std::pair<int, long>, 4> counters = {{
         {2, total}, {23, s.nondated_count}, {39, s.onetime_count}, {56, s.recurring_count},
     }};
     for (const auto& [col, value] : counters) {
         move_cursor(app.screen, col, 4);
-        console_write(app, decimal_right(value, 3));
+        write_at_cursor(app, decimal_right(value, 3));
     }
     write_at(app.screen, "D", 13, 53, attr::kKey);
     write_at(app.screen, s.sayings_on == 1 ? "Daily sayings are-ON " : "Daily sayings are-OFF", 13, 58, attr::kText);
@@ -329,8 +317,8 @@ void run_add_screen(App& app) {
     app.clear_key();
 }
 
-void toggle_sayings(App&) {
-    update_settings([](SettingsRecord& s) { s.sayings_on = s.sayings_on == 0 ? 1 : 0; });
+void toggle_sayings(App& app) {
+    app.store.update_settings([](SettingsRecord& s) { s.sayings_on = s.sayings_on == 0 ? 1 : 0; });
 }
 
 void change_today(App& app) {
@@ -351,7 +339,7 @@ void change_today(App& app) {
 }
 
 void add_nondated_message(App& app) {
-    check_room_for_a_message();
+    app.store.require_free_slot();
     prepare_adding(app, kind::kNonDated);
     write_at(app.screen, kStorePrompt, kInputRow, 2, attr::kKey);
     write_at(app.screen, "N/A", 23, 13, attr::kKey);
@@ -362,7 +350,7 @@ void add_nondated_message(App& app) {
         r.weekday = 255;
         r.target = 0;
         r.set_text(*text);
-        store_new_message(r);
+        app.store.add(r);
     }
     draw_add_screen(app);
 }

@@ -15,7 +15,6 @@
 
 #include "calendar/day_number.h"
 #include "core/app.h"
-#include "core/data_files.h"
 #include "core/text.h"
 #include "screen/field_input.h"
 #include "screen/keyboard.h"
@@ -26,39 +25,23 @@
 namespace mb {
 namespace {
 
-// The fields of row 21 the edit command reads, each at its column.
-constexpr int kFieldRow = 21;
-constexpr int kCountColumn = 48;
-constexpr int kCountWidth = 2;
-constexpr int kFirstColumn = 64;
-constexpr int kFirstWidth = 2;
-constexpr int kIncrementColumn = 77;
-constexpr int kIncrementWidth = 3;
-constexpr int kTextColumn = 19;
-constexpr int kTextRow = 23;
+using namespace edit_layout;
 
-constexpr int kGridRows[] = {9, 11, 13, 15, 17, 19};
-constexpr int kGridColumns[] = {5, 8, 11, 14, 17, 20, 23};
-
-// The date-form box and its three lines, each 38 characters.
-constexpr int kBoxLeft = 22;
-constexpr int kBoxTop = 10;
-constexpr int kBoxRight = 61;
-constexpr int kBoxBottom = 14;
+// The date-form box's three lines, each 38 characters.
 constexpr std::array<const char*, 3> kDateFormLines = {
     "Would you like this to be stored as:  ",
     "1) Date.                              ",
     "2) Such&such day of such&such week.   ",
 };
 
-// Reads a field at (column, row 21) starting as `initial`; the number typed,
-// nullopt in `number` when it is not one, and false when the field was left
-// with a key other than Enter.
-bool read_number_field(App& app, int column, int width, const std::string& initial, std::optional<int>& number) {
+// Reads a field of row 21 starting as `initial`; the number typed, nullopt
+// in `number` when it is not one, and false when the field was left with a
+// key other than Enter.
+bool read_number_field(App& app, Field f, const std::string& initial, std::optional<int>& number) {
     std::string text = initial;
     KeyEvent key;
-    move_cursor(app.screen, column, kFieldRow);
-    read_field(app, width, key, text);
+    move_cursor(app.screen, f.col, f.row);
+    read_field(app, f.width, key, text);
     if (key.ch != 13) return false;
     number = parse_number(text);
     return true;
@@ -74,11 +57,11 @@ std::string prefill(long value, int width) {
 
 // Asks until the answer is a number of at least `lowest`, starting from
 // `initial` each time; nullopt when the field is left without Enter.
-std::optional<int> ask_number(App& app, int column, int width, const std::string& initial,
+std::optional<int> ask_number(App& app, Field f, const std::string& initial,
                               std::optional<int> lowest = std::nullopt) {
     for (;;) {
         std::optional<int> n;
-        if (!read_number_field(app, column, width, initial, n)) return std::nullopt;
+        if (!read_number_field(app, f, initial, n)) return std::nullopt;
         if (n && (!lowest || *n >= *lowest)) return n;
     }
 }
@@ -130,20 +113,15 @@ void give_marked_date(EditScreen& e, MessageRecord& r) {
 
 void commit_move(EditScreen& e) {
     const long record = e.shown_record();
-    MessageRecord r = load_message(record);
+    MessageRecord r = e.app.store.read(record);
     give_marked_date(e, r);
-    store_message(record, r);
+    e.app.store.replace(record, r);
 }
 
-// The copy is built from the shown message's record, read before the
-// free-record search, which reads records of its own.
 void commit_copy(EditScreen& e) {
-    MessageRecord copy = load_message(e.shown_record());
+    MessageRecord copy = e.app.store.read(e.shown_record());
     give_marked_date(e, copy);
-    RecordFile f = seek_free_slot();
-    write_message(f, f.position(), copy);
-    f.close();
-    count_message_added(copy.kind);
+    e.app.store.add(copy);
 }
 
 }  // namespace
@@ -151,28 +129,30 @@ void commit_copy(EditScreen& e) {
 void edit_message(EditScreen& e) {
     App& app = e.app;
     const long record = e.shown_record();
-    MessageRecord r = load_message(record);
+    MessageRecord r = app.store.read(record);
 
     // The count is prefilled without a leading blank, so that one digit
     // typed over it is the whole new value.
-    std::optional<int> count = ask_number(app, kCountColumn, kCountWidth, prefill(reminder_count(r), kCountWidth));
+    std::optional<int> count =
+        ask_number(app, kRemindersField, prefill(reminder_count(r), kRemindersField.width));
     if (!count) return;
     int first = 0;
     if (*count <= 0) {
         count = 1;
     } else {
-        std::optional<int> days = ask_number(app, kFirstColumn, kFirstWidth, prefill(r.first_advance, kFirstWidth), *count);
+        std::optional<int> days =
+            ask_number(app, kFirstReminderField, prefill(r.first_advance, kFirstReminderField.width), *count);
         if (!days) return;
         first = *days;
     }
     std::optional<int> period;
     if (r.kind == kind::kPeriod) {
-        period = ask_number(app, kIncrementColumn, kIncrementWidth, prefill(r.period(), kIncrementWidth), 1);
+        period = ask_number(app, kIncrementField, prefill(r.period(), kIncrementField.width), 1);
         if (!period) return;
     }
     std::string text = r.text();
     int result = 0;
-    move_cursor(app.screen, kTextColumn, kTextRow);
+    move_cursor(app.screen, kTextLine1.col, kTextLine1.row);
     edit_message_text(app, text, result);
     if (result != 13) return;
 
@@ -182,13 +162,13 @@ void edit_message(EditScreen& e) {
     r.first_advance = static_cast<std::uint8_t>(first);
     r.advance = r.first_advance;
     r.step = static_cast<std::uint8_t>(round_div(first, *count));
-    store_message(record, r);
+    app.store.replace(record, r);
 }
 
 void move_or_copy(EditScreen& e, MoveMode mode) {
     App& app = e.app;
     // A database without room for a copy ends here, before a date is picked.
-    if (mode == MoveMode::copy) seek_free_slot().close();
+    if (mode == MoveMode::copy) app.store.require_free_slot();
 
     draw_plain_month(e);
     draw_marked_day(e, attr::kDateMarker);
@@ -221,11 +201,11 @@ void move_or_copy(EditScreen& e, MoveMode mode) {
 void draw_plain_month(EditScreen& e) {
     ScreenBuffer& s = e.app.screen;
     set_displayed_month(e);
-    write_at(s, std::string(13, ' '), 5, 11, attr::kText);
-    write_at(s, e.month_heading, 5, 11, attr::kText);
+    write_at(s, std::string(static_cast<std::size_t>(kMonthHeading.width), ' '), kMonthHeading.row,
+             kMonthHeading.col, attr::kText);
+    write_at(s, e.month_heading, kMonthHeading.row, kMonthHeading.col, attr::kText);
     e.first_weekday = weekday_of(e.displayed_month, 1, e.displayed_year);
-    for (int row : kGridRows)
-        for (int col : kGridColumns) write_at(s, "  ", row, col, attr::kText);
+    clear_grid(e);
     draw_grid(e);
 }
 

@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "calendar/day_number.h"
+#include "calendar/year_of_targets.h"
 #include "core/app.h"
-#include "core/data_files.h"
-#include "core/real6.h"
 #include "core/text.h"
 #include "output/help.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "ui/add_screen.h"
+#include "ui/date_column.h"
 #include "ui/edit_move_copy.h"
 #include "ui/edit_search_delete.h"
 
@@ -30,30 +30,15 @@ namespace {
 
 constexpr int kHelpPage = 18;
 constexpr std::uint8_t kArrow = 16;
-constexpr int kGridRows = 6;
 constexpr int kGridCells = 42;
 // The years a date on this screen can hold (date_of clamps to them).
 constexpr int kFirstYear = 1;
 constexpr int kLastYear = 9999;
 
-struct MonthRow {
-    const char* name;
-    int days;  // February: in a common year
+constexpr std::array<const char*, 12> kMonthNames = {
+    "January-", "February-", "March-",     "April-",   "May-",      "June-",
+    "July-",    "August-",   "September-", "October-", "November-", "December-",
 };
-constexpr std::array<MonthRow, 12> kMonths = {{
-    {"January-", 31},
-    {"February-", 28},
-    {"March-", 31},
-    {"April-", 30},
-    {"May-", 31},
-    {"June-", 30},
-    {"July-", 31},
-    {"August-", 31},
-    {"September-", 30},
-    {"October-", 31},
-    {"November-", 30},
-    {"December-", 31},
-}};
 
 // Kinds 2 to 6; the last character of each name's 20 is never written.
 constexpr std::array<const char*, 5> kKindNames = {
@@ -62,20 +47,8 @@ constexpr std::array<const char*, 5> kKindNames = {
 };
 constexpr char kUnknownKind[] = "Nuthin I know of";
 
-// The fields of the message shown (row, column, width).
-struct Field {
-    int row;
-    int col;
-    int width;
-};
-constexpr Field kTextLine1 = {23, 19, 59};
-constexpr Field kTextLine2 = {24, 19, 59};
-constexpr Field kDateLine = {23, 13, 5};
-constexpr Field kWeekdayLine = {24, 13, 5};
-constexpr Field kKindField = {21, 13, 20};
-constexpr Field kRemindersField = {21, 48, 2};
-constexpr Field kFirstReminderField = {21, 64, 2};
-constexpr Field kIncrementField = {21, 77, 3};
+using namespace edit_layout;
+
 constexpr std::array<Field, 8> kMessageFields = {
     kTextLine1, kTextLine2,      kDateLine,           kWeekdayLine,
     kKindField, kRemindersField, kFirstReminderField, kIncrementField,
@@ -92,8 +65,6 @@ constexpr std::array<int, 6> kCommandRows = {5, 7, 9, 11, 13, 16};
 constexpr int kLetterCol = 36;
 constexpr int kHelpLetterRow = 15;
 constexpr int kHelpLetterCol = 66;
-
-bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 bool valid_month(int month) { return month >= 1 && month <= 12; }
 
@@ -144,61 +115,6 @@ void draw_highlights(EditScreen& e) {
     for (const MonthEntry& m : e.month_list) write_day(e, m.day, attr::kMark);
 }
 
-// Every record of the database with its number, kind and target, in file
-// order, read in large chunks; only those two fields are decoded, since a
-// month scan passes over the whole file. The file is closed before this
-// returns.
-template <class Visit>
-void for_each_target(Visit visit) {
-    RecordFile f = open_messages();
-    const long count = std::min(f.record_count(), kMaxMessageRecords);
-    f.seek(0);
-    constexpr long kChunk = 4096;
-    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min(kChunk, std::max(count, 1L))) *
-                                    kMessageRecordSize);
-    for (long first = 0; first < count; first += kChunk) {
-        const long n = std::min(kChunk, count - first);
-        f.read_many(chunk.data(), n);
-        for (long i = 0; i < n; ++i) {
-            const std::uint8_t* record = chunk.data() + static_cast<std::size_t>(i) * kMessageRecordSize;
-            Real6Bytes target;
-            std::copy(record + 2, record + 8, target.begin());
-            visit(first + i, record[8], decode_real6(target));
-        }
-    }
-    f.close();
-}
-
-// Where a target falls within one year, from the day numbers of the first
-// days of its months: a scan passes over every record, and this spares it
-// date_of's divisions. Years at the ends of the range, where date_of
-// clamps damaged targets, go through date_of itself.
-class YearOfTargets {
-public:
-    explicit YearOfTargets(int year) : year_(year), exact_(year > 1 && year < 9999) {
-        for (int m = 1; m <= 13; ++m) month_start_[static_cast<std::size_t>(m - 1)] = day_number_of(m, 1, year);
-    }
-    // The target's month and day when it lies in the year.
-    std::optional<Date> find(DayNumber target) const {
-        if (!exact_) {
-            const Date d = date_of(target);
-            return d.year == year_ ? std::optional<Date>(d) : std::nullopt;
-        }
-        const double t = std::trunc(target);
-        if (!(t >= month_start_.front() && t < month_start_.back())) return std::nullopt;
-        const auto next = std::upper_bound(month_start_.begin(), month_start_.end(), t);
-        const auto month = static_cast<int>(next - month_start_.begin());
-        return Date{month, static_cast<int>(t - *(next - 1)) + 1, year_};
-    }
-
-private:
-    int year_;
-    bool exact_;
-    std::array<DayNumber, 13> month_start_{};
-};
-
-bool is_dated(std::uint8_t k) { return k >= kind::kOneTime; }
-
 void set_flag(EditScreen& e, const Date& d) { e.month_flags[static_cast<std::size_t>(d.month - 1)] = true; }
 
 // The month scan: month_list for the displayed month, and the flags of the
@@ -211,9 +127,9 @@ void scan_month(EditScreen& e) {
     if (e.flag_year == e.displayed_year && !e.month_flags[month_index]) return;
     e.month_flags.fill(false);
     const YearOfTargets year(e.displayed_year);
-    for_each_target([&e, &year](long record, std::uint8_t k, DayNumber target) {
-        if (!is_dated(k)) return;
-        const std::optional<Date> found = year.find(target);
+    e.app.store.scan([&e, &year](long record, const RecordView& r) {
+        if (!MessageStore::has_target_day(r.kind())) return;
+        const std::optional<Date> found = year.find(r.target());
         if (!found) return;
         const Date d = *found;
         set_flag(e, d);
@@ -338,7 +254,7 @@ constexpr std::array<CommandKey, 7> kCommands = {{
     {'D', 9, Flags::refresh, delete_message},  // itself does nothing without a message
     {'M', 11, Flags::keep, move_action},
     {'C', 13, Flags::keep, copy_action},
-    {'K', 16, Flags::keep, kill_all},
+    {'K', 16, Flags::keep, erase_all_messages},
     {'H', 0, Flags::keep, [](EditScreen& e) { show_help(e.app, kHelpPage); }},
 }};
 
@@ -375,14 +291,10 @@ void navigate(EditScreen& e, std::uint8_t scan_code) {
 
 std::string month_heading_of(int month, int year) {
     if (!valid_month(month)) return year_digits(year);
-    return kMonths[static_cast<std::size_t>(month - 1)].name + year_digits(year);
+    return kMonthNames[static_cast<std::size_t>(month - 1)] + year_digits(year);
 }
 
-int days_in_month_of(int month, int year) {
-    if (!valid_month(month)) return 31;
-    if (month == 2 && is_leap_year(year)) return 29;
-    return kMonths[static_cast<std::size_t>(month - 1)].days;
-}
+int days_in_month_of(int month, int year) { return valid_month(month) ? days_in_month(month, year) : 31; }
 
 long reminder_count(const MessageRecord& r) {
     return r.step > 0 ? round_div(r.first_advance, r.step) : 0;
@@ -419,11 +331,7 @@ bool can_step_back(const EditScreen& e) { return e.displayed_year > kFirstYear |
 bool can_step_forward(const EditScreen& e) { return e.displayed_year < kLastYear || e.displayed_month < 12; }
 
 void rebuild_month_flags(EditScreen& e) {
-    e.month_flags.fill(false);
-    const YearOfTargets year(e.displayed_year);
-    for_each_target([&e, &year](long, std::uint8_t, DayNumber target) {
-        if (const std::optional<Date> d = year.find(target)) set_flag(e, *d);
-    });
+    e.month_flags = e.app.store.month_flags(e.displayed_year);
     e.flag_year = e.displayed_year;
 }
 
@@ -431,11 +339,9 @@ void rebuild_month_flags(EditScreen& e) {
 // which then makes the flags exact.
 void refresh_month_flags(EditScreen& e) {
     if (e.flag_year == e.displayed_year) return;
-    const YearOfTargets year(e.displayed_year);
-    for_each_target([&e, &year](long, std::uint8_t k, DayNumber target) {
-        if (!is_dated(k)) return;
-        if (const std::optional<Date> d = year.find(target)) set_flag(e, *d);
-    });
+    const MonthFlags found = e.app.store.month_flags(e.displayed_year);
+    for (std::size_t m = 0; m < found.size(); ++m)
+        if (found[m]) e.month_flags[m] = true;
     e.flag_year = e.displayed_year;
 }
 
@@ -450,11 +356,16 @@ void draw_grid(EditScreen& e) {
             if (r == 1 && c <= e.first_weekday) continue;
             ++d;
             const auto i = static_cast<std::size_t>(d);
-            e.cell_column[i] = static_cast<std::uint8_t>(3 * c + 2);
-            e.cell_row[i] = static_cast<std::uint8_t>(2 * r + 7);
+            e.cell_column[i] = static_cast<std::uint8_t>(grid_column(c));
+            e.cell_row[i] = static_cast<std::uint8_t>(grid_row(r));
             if (d <= e.days_in_month) write_day(e, d, attr::kFrame);
         }
     }
+}
+
+void clear_grid(EditScreen& e) {
+    for (int r = 1; r <= kGridRows; ++r)
+        for (int c = 1; c <= 7; ++c) write_at(e.app.screen, "  ", grid_row(r), grid_column(c), attr::kText);
 }
 
 void draw_marked_day(EditScreen& e, std::uint8_t attribute) {
@@ -468,7 +379,7 @@ void redraw_month(EditScreen& e) {
     write_at(app.screen, app.today.date_text, 2, 51, attr::kText);
     set_displayed_month(e);
     scan_month(e);
-    write_at(app.screen, e.month_heading, 5, 11, attr::kText);
+    write_at(app.screen, e.month_heading, kMonthHeading.row, kMonthHeading.col, attr::kText);
     draw_grid(e);
     draw_highlights(e);
 }
@@ -489,7 +400,7 @@ void show_current_message(EditScreen& e) {
         for (const Field& f : kMessageFields) blank_field(s, f);
         return;
     }
-    const MessageRecord r = load_message(e.shown_record());
+    const MessageRecord r = e.app.store.read(e.shown_record());
 
     const std::string text = r.text();
     const auto line = [&text](std::size_t from) {
@@ -498,11 +409,9 @@ void show_current_message(EditScreen& e) {
     write_field(s, kTextLine1, line(0), attr::kKey);
     write_field(s, kTextLine2, line(59), attr::kKey);
 
-    const Date d = date_of(r.target);
-    write_field(s, kDateLine, decimal(d.month) + "-" + decimal(d.day), attr::kDate);
-    write_field(s, kWeekdayLine,
-                weekday_abbreviation(weekday_of(d.month, d.day, d.year)) + year_digits(d.year),
-                attr::kDate);
+    blank_field(s, kDateLine);
+    blank_field(s, kWeekdayLine);
+    write_date_column(s, date_of(r.target), kDateLine.row, kDateLine.col, attr::kDate, attr::kDate);
 
     write_field(s, kKindField, kind_name(r.kind), attr::kLabel);
     write_number(s, kRemindersField,
@@ -515,8 +424,8 @@ void show_current_message(EditScreen& e) {
 void highlight_command(EditScreen& e, int row) {
     ScreenBuffer& s = e.app.screen;
     write_at(s, std::string(1, static_cast<char>(kArrow)), row, 40, attr::kText);
-    for (int r : kCommandRows) write_at(s, "*", r, kLetterCol, attr::kLabel);
-    write_at(s, "*", kHelpLetterRow, kHelpLetterCol, attr::kLabel);
+    for (int r : kCommandRows) star_key(s, r, kLetterCol);
+    star_key(s, kHelpLetterRow, kHelpLetterCol);
     write_at(s, " * ", row, 35, attr::kMark);
 }
 

@@ -14,6 +14,35 @@ namespace mb {
 
 struct App;
 
+// Where the edit screen shows what it shows; its commands read their fields
+// and draw their boxes at the same places.
+namespace edit_layout {
+struct Field {
+    int row;
+    int col;
+    int width;
+};
+constexpr Field kMonthHeading = {5, 11, 13};
+constexpr Field kTextLine1 = {23, 19, 59};
+constexpr Field kTextLine2 = {24, 19, 59};
+constexpr Field kDateLine = {23, 13, 5};  // the date column: over kWeekdayLine
+constexpr Field kWeekdayLine = {24, 13, 5};
+constexpr Field kKindField = {21, 13, 20};
+constexpr Field kRemindersField = {21, 48, 2};
+constexpr Field kFirstReminderField = {21, 64, 2};
+constexpr Field kIncrementField = {21, 77, 3};
+// The month grid: week w (1 to 6) on row 2w + 7, day c of the week (1 to
+// 7, Sunday first) from column 3c + 2, two cells wide.
+constexpr int kGridRows = 6;
+constexpr int grid_row(int week) { return 2 * week + 7; }
+constexpr int grid_column(int day_of_week) { return 3 * day_of_week + 2; }
+// The box of the commands' questions over the grid: three lines of 38
+// inside the frame.
+constexpr int kBoxLeft = 22, kBoxTop = 10, kBoxRight = 61, kBoxBottom = 14;
+constexpr int kBoxLineCol = kBoxLeft + 1;
+constexpr int kBoxLineWidth = kBoxRight - kBoxLeft - 1;
+}  // namespace edit_layout
+
 // The search of one visit: the last text and the dates of its matches.
 struct SearchState {
     std::string search_text;              // as typed; prefills the next search
@@ -81,6 +110,8 @@ void draw_grid(EditScreen& e);
 // Sets month_heading and days_in_month for the displayed month, and lowers
 // marked_day to the month's length.
 void set_displayed_month(EditScreen& e);
+// Every cell of the grid blanked.
+void clear_grid(EditScreen& e);
 // Writes the marked day's number at its cell in `attribute`.
 void draw_marked_day(EditScreen& e, std::uint8_t attribute);
 

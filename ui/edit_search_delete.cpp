@@ -1,6 +1,6 @@
-// The edit screen's S, D and K. Each opens the message file for one read or
-// scan or write and closes it again before the next key is awaited; the
-// caller refreshes the month flags and redraws afterwards.
+// The edit screen's S, D and K. They read and change the messages through
+// the message store, whose files are closed again before the next key is
+// awaited; the caller refreshes the month flags and redraws afterwards.
 #include "ui/edit_search_delete.h"
 
 #include <algorithm>
@@ -8,22 +8,22 @@
 #include <string>
 
 #include "calendar/day_number.h"
-#include "calendar/dismiss.h"
 #include "core/app.h"
-#include "core/data_files.h"
 #include "core/text.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/text_editor.h"
 #include "ui/edit_screen.h"
+#include "ui/finishing.h"
 
 namespace mb {
 namespace {
 
-// Search and kill all share one box; its lines fill the inside (38 cells).
-constexpr int kBoxLeft = 22, kBoxTop = 10, kBoxRight = 61, kBoxBottom = 14;
-constexpr int kLineCol = 23;
-constexpr int kLineWidth = 38;
+using namespace edit_layout;
+
+// Search and kill all share the edit screen's box; their lines fill it.
+constexpr int kLineCol = kBoxLineCol;
+constexpr int kLineWidth = kBoxLineWidth;
 
 using BoxLines = std::array<std::string, 3>;
 
@@ -59,17 +59,6 @@ const BoxLines kKillAborted = {
     "Aborted                        Aborted",
 };
 
-// The delete box is the archive error box's frame, one row taller.
-constexpr int kDeleteLeft = 23, kDeleteTop = 10, kDeleteRight = 59, kDeleteBottom = 16;
-constexpr int kDeleteCol = 24;
-constexpr std::array<const char*, 5> kDeleteQuestion = {
-    "Are you sure you want to do this?  ",
-    "If so, press:                      ",
-    " Y to delete message for good,     ",
-    " A to archive message and delete.  ",
-    "Or press N to abort.               ",
-};
-
 // Kill all: 150 steps of two tones; step n sounds each for 150 - n ms.
 constexpr int kCountdownSteps = 150;
 
@@ -101,22 +90,14 @@ std::string result_line(std::size_t count) {
     return std::string(lead, ' ') + number + " FOUND                ";
 }
 
-// The targets of the dated messages whose text holds `wanted` (upper case),
-// in file order. Nothing matches an empty text.
-std::vector<DayNumber> find_matches(const std::string& wanted) {
+// The targets of the dated messages whose text holds `wanted`, in file
+// order, as they are at the time of the search.
+std::vector<DayNumber> find_matches(const App& app, const std::string& wanted) {
+    const std::vector<long> records = app.store.find_text(wanted);
     std::vector<DayNumber> found;
-    if (wanted.empty()) return found;
-    RecordFile f = open_messages();
-    // As far as the calendar reads: a match beyond would jump to a day
-    // that does not show it.
-    const long count = std::min(f.record_count(), kMaxMessageRecords);
-    f.seek(0);
-    for (long n = 0; n < count; ++n) {
-        MessageRecord r = read_next_message(f);
-        if (r.kind >= kind::kOneTime && upper_ascii(r.text()).find(wanted) != std::string::npos)
-            found.push_back(r.target);
-    }
-    f.close();
+    found.reserve(records.size());
+    if (records.empty()) return found;
+    for (const MessageRecord& r : app.store.read_many(records)) found.push_back(r.target);
     return found;
 }
 
@@ -137,7 +118,7 @@ void new_search(EditScreen& e) {
     edit_line(app, kLineCol, kBoxTop + 3, kLineWidth, ended, text);
     s.search_text = text;
 
-    s.result_list = find_matches(upper_ascii(text));
+    s.result_list = find_matches(app, text);
     s.next_result = 0;
     write_lines(app, {result_line(s.result_list.size()), std::string(kLineWidth, ' '),
                       "            press any key             "});
@@ -168,34 +149,7 @@ void search_messages(EditScreen& e) {
 
 void delete_message(EditScreen& e) {
     if (e.day_count <= 0) return;
-    App& app = e.app;
-    draw_frame(app.screen, kDeleteLeft, kDeleteTop, kDeleteRight, kDeleteBottom);
-    for (std::size_t i = 0; i < kDeleteQuestion.size(); ++i)
-        write_at(app.screen, kDeleteQuestion[i], kDeleteTop + 1 + static_cast<int>(i), kDeleteCol, attr::kText);
-    const char answer = read_key(app).upper();
-    if (answer != 'Y' && answer != 'A') return;
-    if (answer == 'A' && !file_exists(kArchiveFile)) {
-        show_archive_error_box(app);
-        return;
-    }
-
-    const long record = e.shown_record();
-    RecordFile f = open_messages();
-    MessageRecord r = read_message(f, record);
-    const std::uint8_t kind_before = r.kind;
-    // Already free (freed behind the screen's back): nothing to archive or
-    // count, and the slot may have been taken again by now.
-    if (kind_before == kind::kFree) {
-        f.close();
-        return;
-    }
-    // The entry goes out before the slot is freed: a failing append leaves
-    // the message where it was.
-    if (answer == 'A') append_archive_entry(app, r);
-    r.kind = kind::kFree;  // the other bytes stay as they were
-    write_message(f, record, r);
-    f.close();
-    count_message_removed(kind_before);
+    finish_with_prompt(e.app, e.shown_record(), FinishBox::deletion);
 }
 
 void alarm_sound(App& app) {
@@ -212,7 +166,7 @@ void alarm_sound(App& app) {
     app.platform.speaker.off();
 }
 
-void kill_all(EditScreen& e) {
+void erase_all_messages(EditScreen& e) {
     App& app = e.app;
     alarm_sound(app);
     draw_box(app);
@@ -237,7 +191,7 @@ void kill_all(EditScreen& e) {
         app.platform.clock.sleep_ms(150);  // the last tone goes on
         app.platform.speaker.off();
         write_lines(app, kKillErased);
-        create_data_files(app.today.day_number);
+        app.store.create_new(app.today.day_number);
         hold(app, 2000);
         return;
     }

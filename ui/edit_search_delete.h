@@ -13,7 +13,7 @@ void search_messages(EditScreen& e);
 void delete_message(EditScreen& e);
 // K: the warning, the question, the countdown any key stops, and then a new
 // empty database.
-void kill_all(EditScreen& e);
+void erase_all_messages(EditScreen& e);
 // The warning sound that opens K.
 void alarm_sound(App& app);
 

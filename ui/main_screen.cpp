@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "calendar/day_number.h"
-#include "calendar/dismiss.h"
 #include "core/app.h"
-#include "core/data_files.h"
 #include "core/text.h"
 #include "core/version.h"
 #include "output/help.h"
@@ -16,6 +15,8 @@
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/text_editor.h"
+#include "ui/date_column.h"
+#include "ui/dismiss.h"
 
 namespace mb {
 namespace {
@@ -24,6 +25,9 @@ constexpr int kSlots = 6;
 constexpr int kTextCol = 19;
 constexpr int kDateCol = 13;
 constexpr int kLetterCol = 2;
+// The M of the legend "EscMPH".
+constexpr int kLegendMRow = 2;
+constexpr int kLegendMCol = 5;
 constexpr int kLineLength = 59;
 constexpr char kArrowDown = 25;
 constexpr char kArrowUp = 24;
@@ -38,35 +42,31 @@ void write_text_rows(ScreenBuffer& s, const std::string& text, int row) {
     if (text.size() > kLineLength) write_at(s, text.substr(kLineLength, kLineLength), row + 1, kTextCol, attr::kKey);
 }
 
-// "12-15" over "Wed93".
-void write_date(ScreenBuffer& s, DayNumber target, int row) {
-    Date d = date_of(target);
-    write_at(s, decimal(d.month) + "-" + decimal(d.day), row, kDateCol, attr::kDate);
-    std::string year = decimal(d.year);
-    std::string year_digits = year.size() > 2 ? year.substr(2, 2) : std::string();
-    write_at(s, weekday_abbreviation(weekday_of(d.month, d.day, d.year)) + year_digits, row + 1, kDateCol,
-             attr::kDate);
-}
 
 void write_counters(App& app) {
     MainScreenState& m = app.main;
     ScreenBuffer& s = app.screen;
     m.down_count = static_cast<std::int16_t>(std::max(0, app.due.due_count - 5 - m.first_shown));
     move_cursor(s, 20, 24);
-    console_write(app, decimal(m.down_count));
+    write_at_cursor(app, decimal(m.down_count));
     if (m.down_count > 0) write_at(s, std::string(1, kArrowDown), 24, 14, attr::kArrowMore);
 
     m.up_count = static_cast<std::int16_t>(m.first_shown - 1);
     move_cursor(s, 70, 24);
-    console_write(app, decimal_right(m.up_count, 3));
+    write_at_cursor(app, decimal_right(m.up_count, 3));
     if (m.up_count > 0) write_at(s, std::string(1, kArrowUp), 24, 76, attr::kArrowMore);
 }
 
-// The keys of the open menu: M and every slot letter starred, "E D" beside
-// the chosen slot.
+// M and every slot letter starred: the keys taken while a menu is open or
+// a print runs.
+void star_keys(ScreenBuffer& s) {
+    star_key(s, kLegendMRow, kLegendMCol);
+    for (int k = 1; k <= kSlots; ++k) star_key(s, first_row(k), kLetterCol);
+}
+
+// The keys of the open menu starred, "E D" beside the chosen slot.
 void mark_menu(App& app, int slot) {
-    write_at(app.screen, "*", 2, 5, attr::kLabel);
-    for (int k = 1; k <= kSlots; ++k) write_at(app.screen, "*", first_row(k), kLetterCol, attr::kLabel);
+    star_keys(app.screen);
     write_at(app.screen, "E D", first_row(slot), 5, attr::kKey);
 }
 
@@ -85,23 +85,29 @@ void draw_main_screen(App& app) {
     }
 
     m.slot_map.fill(0);
-    int slot = 1;
-    RecordFile file = open_messages();
+    // The shown messages in one read of the file.
+    std::vector<int> positions;
+    std::vector<long> records;
     for (int i = m.first_shown; i <= m.first_shown + 5; ++i) {
         const DueEntry e = app.due.entry(i);
         if (e.kind < kind::kNonDated || e.kind > kind::kPeriod) continue;
-        MessageRecord r = read_message(file, e.record);
+        positions.push_back(i);
+        records.push_back(e.record);
+    }
+    const std::vector<MessageRecord> shown = app.store.read_many(records);
+    for (std::size_t n = 0; n < shown.size(); ++n) {
+        const MessageRecord& r = shown[n];
+        const int i = positions[n];
+        const int slot = static_cast<int>(n) + 1;
         const int row = first_row(slot);
         write_text_rows(s, r.text(), row);
-        if (e.kind == kind::kNonDated)
+        if (app.due.entry(i).kind == kind::kNonDated)
             write_at(s, "N/A", row, kDateCol, attr::kDate);
         else
-            write_date(s, r.target, row);
+            write_date_column(s, date_of(r.target), row, kDateCol, attr::kDate, attr::kDate);
         m.slot_map[static_cast<std::size_t>(slot - 1)] = static_cast<std::int16_t>(i);
         write_at(s, std::string(1, static_cast<char>('A' + slot - 1)), row, kLetterCol, attr::kKey);
-        ++slot;
     }
-    file.close();
 
     write_counters(app);
 }
@@ -151,18 +157,25 @@ void slot_menu(App& app, char letter) {
     draw_main_screen(app);
 }
 
+void print_main_screen(App& app) {
+    // Shown while the print runs, until the main loop redraws the screen.
+    star_keys(app.screen);
+    app.terminal().present(app.screen);
+    print_shown_messages(app);
+}
+
 void edit_shown_text(App& app, int position, int slot) {
     const long record = app.due.entry(position).record;
     // The record is read and the file closed before the editor waits for
     // keys; it is opened again only to store an accepted text.
-    MessageRecord r = load_message(record);
+    MessageRecord r = app.store.read(record);
     std::string text = r.text();
     int result = 0;
     move_cursor(app.screen, kTextCol, first_row(slot));
     edit_message_text(app, text, result);
     if (result != 13) return;
     r.set_text(text);
-    store_message(record, r);
+    app.store.replace(record, r);
 }
 
 }  // namespace mb

@@ -11,5 +11,8 @@ void scroll_up(App& app);
 // letter 'A' to 'F'
 void slot_menu(App& app, char letter);
 void edit_shown_text(App& app, int position, int slot);
+// P: the shown messages printed, the key letters starred meanwhile (the
+// caller redraws).
+void print_main_screen(App& app);
 
 }  // namespace mb

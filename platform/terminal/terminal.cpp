@@ -155,6 +155,7 @@ public:
     void discard_typeahead() override;
     bool colour() const override { return colours_ >= 8; }
     void bell() override;
+    void require_full_screen() override;
 
 private:
     // Raw input for the length of one read, when curses does not hold the
@@ -276,15 +277,22 @@ void CursesTerminal::write_line(std::string_view cp437, std::uint8_t attribute) 
     throw SessionEnded(1);
 }
 
-void CursesTerminal::open_screen() {
+std::string cannot_use_terminal() {
+    const char* term = std::getenv("TERM");
+    return std::string("cannot use the terminal \"") + (term ? term : "") + "\" for the full screen";
+}
+
+void CursesTerminal::require_full_screen() {
     // Drawn into a file or a pipe, the screen would be escape sequences that
     // nobody sees, on a terminal left echoing typed keys.
     if (::isatty(STDOUT_FILENO) != 1 || ::tcgetattr(STDOUT_FILENO, &restore::screen_mode) != 0)
         refuse_full_screen("the full screen needs a terminal, and standard output is not one");
-    const char* term = std::getenv("TERM");
-    const std::string cannot =
-        std::string("cannot use the terminal \"") + (term ? term : "") + "\" for the full screen";
-    if (!can_address_) refuse_full_screen(cannot);
+    if (!can_address_) refuse_full_screen(cannot_use_terminal());
+}
+
+void CursesTerminal::open_screen() {
+    require_full_screen();
+    const std::string cannot = cannot_use_terminal();
     use_utf8_ctype();
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) screen_ = newterm("vt100", stdout, stdin);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -955,6 +956,48 @@ TEST(Program, RunsAtOnceTakeTurns) {
         EXPECT_EQ(read_file(root / kBackupFile), start.after);
         if (::testing::Test::HasFailure()) break;
     }
+}
+
+// While another run holds the drive root, a run says that it waits, and
+// touches nothing until the other is done.
+TEST(Program, WaitsWithALineWhileAnotherRunHoldsTheDriveRoot) {
+    TempDir root;
+    TempDir install;
+    TempDir capture;
+    const std::string before = dos_lines({"PATH C:\\DOS"});
+    write_file(root / kStartupFile, before);
+    const int held = ::open(root.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    const std::string out = (capture / "out").string();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(install.path().c_str()) != 0 ||
+            ::setenv("MBELL_DRIVE_ROOT", root.path().c_str(), 1) != 0 ||
+            !std::freopen(out.c_str(), "w", stdout))
+            ::_exit(255);
+        ::alarm(30);
+        ::execl(MBPATH_PROGRAM, MBPATH_PROGRAM, static_cast<char*>(nullptr));
+        ::_exit(255);
+    }
+    ASSERT_GT(child, 0);
+    const std::string waiting =
+        "Another mbpath is editing AUTOEXEC.BAT; waiting for it to finish...\n";
+    for (int i = 0; i < 500 && read_file(out).find(waiting) == std::string::npos; ++i)
+        ::usleep(10000);
+    EXPECT_EQ(read_file(out), "Modifying Autoexec.bat file...\n" + waiting);
+    EXPECT_EQ(names_in(root.path()), std::vector<std::string>{kStartupFile});
+    EXPECT_EQ(read_file(root / kStartupFile), before);
+
+    ::close(held);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(read_file(out).ends_with("\nAll done.\n")) << read_file(out);
+    const std::string dir = fs::canonical(install.path()).string();
+    EXPECT_EQ(read_file(root / kStartupFile), dos_lines({"PATH C:\\DOS;" + dir, "mbell"}));
+    EXPECT_EQ(read_file(root / kBackupFile), before);
 }
 
 // Options the GNU way; any other argument is refused before anything

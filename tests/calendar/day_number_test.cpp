@@ -25,7 +25,9 @@ TEST(DayNumber, AgreesWithChronoOnEveryDateOfYears1To9999) {
         const int weekday = int(weekday_of(m, dd, y));
         const bool ok = n == expected && back == Date{m, dd, y} &&
                         weekday == int(std::chrono::weekday{d}.c_encoding()) &&
-                        is_valid_date(m, dd, y) == (y >= 1980 && y <= 2099);
+                        is_valid_date(m, dd, y) == (y >= 1980 && y <= 2099) && is_real_date(m, dd, y) &&
+                        days_in_month(m, y) == int(unsigned((ymd.year() / ymd.month() / std::chrono::last).day())) &&
+                        is_leap_year(y) == ymd.year().is_leap();
         if (!ok && ++failures <= 5) ADD_FAILURE() << y << "-" << m << "-" << dd << " gives " << n;
     }
     EXPECT_EQ(failures, 0);
@@ -55,6 +57,21 @@ TEST(DayNumber, WeekdaysOutsideTheSystemCalendarToo) {
     EXPECT_EQ(weekday_of(1, 1, 1980), 2);
     EXPECT_EQ(weekday_of(12, 31, 2099), 4);
     EXPECT_EQ(weekday_of(2, 28, 2100), 0);
+}
+
+// Days past the end of each month, in a leap year and in a common one, and
+// the years around the range.
+TEST(DayNumber, RealDatesAreThoseChronoKnows) {
+    long failures = 0;
+    for (int y : {0, 1, 1900, 1993, 2000, 2024, 9999, 10000})
+        for (int m = 0; m <= 13; ++m)
+            for (int d = 0; d <= 32; ++d) {
+                const bool real = year_month_day{year{y}, month{unsigned(m)}, day{unsigned(d)}}.ok() && y >= 1 &&
+                                  y <= 9999;
+                if (is_real_date(m, d, y) != real && ++failures <= 5)
+                    ADD_FAILURE() << y << "-" << m << "-" << d << " should " << (real ? "" : "not ") << "be real";
+            }
+    EXPECT_EQ(failures, 0);
 }
 
 TEST(DayNumber, ValidDatesAreThoseOfTheSystemCalendar) {

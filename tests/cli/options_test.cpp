@@ -45,8 +45,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Good{"list_twice", {"--list", "--list"}, CliAction::list, 1, false, false, 0},
                       Good{"help_wins", {"--list", "--help"}, CliAction::help, 1, false, false, 0},
                       Good{"version", {"--version"}, CliAction::version, 1, false, false, 0},
-                      Good{"double_dash_ends", {"--count", "--"}, CliAction::list, 1, false, true, 0}),
+                      Good{"double_dash_ends", {"--count", "--"}, CliAction::list, 1, false, true, 0},
+                      Good{"export", {"--export", "-"}, CliAction::export_calendar, 1, false, false, 0},
+                      Good{"import", {"--import=cal.ics"}, CliAction::import_calendar, 1, false, false, 0},
+                      Good{"import_dry_run", {"--dry-run", "--import", "cal.ics"}, CliAction::import_calendar, 1, false,
+                           false, 0}),
     CaseName{});
+
+TEST(CalendarOptions, KeepTheirFileAndDryRun) {
+    ParsedOptions p = parse_mbell_options({"--import", "-", "--dry-run"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(p.options.calendar_file, "-");
+    EXPECT_TRUE(p.options.dry_run);
+    EXPECT_EQ(parse_mbell_options({"--export=out.ics"}).options.calendar_file, "out.ics");
+}
 
 struct Bad {
     const char* name;
@@ -78,6 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{"date_form", {"--date", "12-15-1993"},
                           "--date takes a date written YYYY-MM-DD, not \"12-15-1993\""},
                       Bad{"flag_with_value", {"--json=yes"}, "--json takes no value"},
+                      Bad{"import_missing", {"--import"}, "--import needs a value: --import FILE"},
+                      Bad{"export_and_import", {"--export", "a.ics", "--import", "b.ics"},
+                          "--export and --import cannot be given together"},
+                      Bad{"dry_run_alone", {"--dry-run"}, "--dry-run goes with another option"},
+                      Bad{"dry_run_with_export", {"--export", "-", "--dry-run"}, "--dry-run goes with --import"},
                       Bad{"two_actions", {"--list", "--days", "3"}, "--list and --days cannot be given together"}),
     CaseName{});
 

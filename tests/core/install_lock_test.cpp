@@ -1,55 +1,15 @@
 #include "core/install_lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/harness.h"
+#include "support/lock_holder.h"
+#include "support/scenario.h"
 
 namespace mb::test {
 namespace {
-
-// A child process that takes the lock, reports it on a pipe, and holds it
-// until its other pipe closes.
-class LockHolder {
-  public:
-    explicit LockHolder(const std::string& directory) {
-        int ready[2], release[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            ::close(release[1]);
-            const auto lock = InstallLock::try_acquire(directory);
-            const char got = lock && lock->held() ? 'y' : 'n';
-            if (::write(ready[1], &got, 1) != 1) ::_exit(2);
-            char c;
-            while (::read(release[0], &c, 1) > 0) {
-            }
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        release_ = release[1];
-        char got = 'n';
-        if (::read(ready[0], &got, 1) != 1) got = 'n';
-        ::close(ready[0]);
-        held_ = got == 'y';
-    }
-    ~LockHolder() { end(); }
-    bool held() const { return held_; }
-    void end() {
-        if (pid_ <= 0) return;
-        ::close(release_);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int release_ = -1;
-    bool held_ = false;
-};
 
 TEST(InstallLock, OneProcessAtATimeHoldsADirectory) {
     TempDir dir;
@@ -72,6 +32,19 @@ TEST(InstallLock, ADirectoryThatCannotBeOpenedRunsUnlocked) {
     const auto lock = InstallLock::try_acquire((dir / "missing").string());
     ASSERT_TRUE(lock);
     EXPECT_FALSE(lock->held());
+}
+
+// The check made at every key wait sees through the lock: the directory's
+// own descriptor is not a file in it, a data file left open is.
+TEST(InstallLock, TheKeyWaitCheckStillFindsAnOpenDataFile) {
+    Installation inst;
+    const auto lock = InstallLock::try_acquire(inst.dir().string());
+    ASSERT_TRUE(lock && lock->held());
+    EXPECT_TRUE(files_open_under(inst.dir()).empty());
+    const int fd = ::open((inst / "mess-of-.d8a").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(files_open_under(inst.dir()), std::vector<std::string>{"mess-of-.d8a"});
+    ::close(fd);
 }
 
 }  // namespace

@@ -24,9 +24,7 @@ MessageRecord freed(const std::string& text) {
     return r;
 }
 
-MessageRecord one_time(const std::string& text) {
-    return message(kind::kOneTime, 2461395, text, 5, 1, 7);
-}
+MessageRecord one_time(const std::string& text) { return message(kind::kOneTime, 2461395, text, 5, 1, 7); }
 
 // A record whose length byte claims more than the 120 characters there are.
 MessageRecord long_length(const std::string& text) {
@@ -35,8 +33,7 @@ MessageRecord long_length(const std::string& text) {
     return r;
 }
 
-SettingsRecord counters(std::int16_t nondated_count, std::int16_t onetime_count,
-                        std::int16_t recurring_count) {
+SettingsRecord counters(std::int16_t nondated_count, std::int16_t onetime_count, std::int16_t recurring_count) {
     SettingsRecord s;
     s.nondated_count = nondated_count;
     s.onetime_count = onetime_count;
@@ -61,17 +58,14 @@ struct StoreCase {
 };
 
 long add(MessageStore& s, const MessageRecord& r) { return s.add(r); }
-long finish(MessageStore& s, long record, FinishHow how) {
-    return s.finish(record, how, kToday) ? 1 : 0;
-}
+long finish(MessageStore& s, long record, FinishHow how) { return s.finish(record, how, kToday) ? 1 : 0; }
 
 MessageRecord kind_zero(MessageRecord r) {
     r.kind = kind::kFree;
     return r;
 }
 
-const std::string kEntryOfDentist =
-    "Archived on: Sunday 12-20-2026 ---------------------------\r\nDentist\r\n\r\n";
+const std::string kEntryOfDentist = "Archived on: Sunday 12-20-2026 ---------------------------\r\nDentist\r\n\r\n";
 
 const StoreCase kCases[] = {
     {"AddIntoTheFirstGap",
@@ -162,10 +156,7 @@ const StoreCase kCases[] = {
      {one_time("Dentist")},
      counters(0, 1, 0),
      [](MessageStore& s) {
-         return s.finish(0, FinishHow::remove, kToday,
-                         [](MessageRecord& r) { r.advance = r.first_advance; })
-                    ? 1L
-                    : 0L;
+         return s.finish(0, FinishHow::remove, kToday, [](MessageRecord& r) { r.advance = r.first_advance; }) ? 1L : 0L;
      },
      1,
      {kind_zero(message(kind::kOneTime, 2461395, "Dentist", 7, 1, 7))},
@@ -220,8 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Table, StoreOperations, ::testing::ValuesIn(kCases), Ca
 std::string full_database(long records) {
     std::string bytes;
     const MessageBytes b = encode_message(nondated("x"));
-    for (long n = 0; n < records; ++n)
-        bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+    for (long n = 0; n < records; ++n) bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
     return bytes;
 }
 
@@ -231,8 +221,8 @@ TEST(MessageStore, AFullDatabaseIsRunTimeError101AndStaysAsItWas) {
     write_file(inst / "mess-of-.d8a", bytes);
     MessageStore store(inst.dir().string());
     EXPECT_EQ(store.free_slot_count(), 0);
-    for (const auto& attempt : std::vector<std::function<void()>>{
-             [&] { store.require_free_slot(); }, [&] { store.add(nondated("one more")); }}) {
+    for (const auto& attempt : std::vector<std::function<void()>>{[&] { store.require_free_slot(); },
+                                                                  [&] { store.add(nondated("one more")); }}) {
         try {
             attempt();
             FAIL() << "no error";
@@ -248,8 +238,7 @@ TEST(MessageStore, ScanViewsAndReadsAgreeOnEveryField) {
     Installation inst;
     MessageRecord period = message(kind::kPeriod, 2461395, "Every 300 days", 9, 3, 10);
     period.set_period(300);
-    inst.write_messages(
-        {nondated("a"), period, long_length(std::string(120, 'L')), message(9, 0, "odd")});
+    inst.write_messages({nondated("a"), period, long_length(std::string(120, 'L')), message(9, 0, "odd")});
     MessageStore store(inst.dir().string());
     EXPECT_EQ(store.record_count(), 4);
     std::vector<MessageRecord> viewed;
@@ -278,8 +267,7 @@ TEST(MessageStore, ScanViewsAndReadsAgreeOnEveryField) {
 TEST(MessageStore, FindsTextInDatedMessagesOnly) {
     Installation inst;
     inst.write_messages({nondated("Dentist"), one_time("dentist at nine"), freed("Dentist"),
-                         message(kind::kYearly, 2461395, "Birthday"),
-                         message(9, 2461395, "Dentist, damaged"),
+                         message(kind::kYearly, 2461395, "Birthday"), message(9, 2461395, "Dentist, damaged"),
                          long_length(std::string(119, '.') + "XY")});
     MessageStore store(inst.dir().string());
     EXPECT_EQ(store.find_text("DENTIST"), (std::vector<long>{1, 4}));
@@ -294,8 +282,7 @@ TEST(MessageStore, MonthFlagsOfAYear) {
     Installation inst;
     // 2461395 is 2026-12-15; 2461041 is 2025-12-25; 2460707 is 2025-01-25.
     inst.write_messages({one_time("dec 26"), message(kind::kWeekly, 2461041, "dec 25"),
-                         message(kind::kMonthly, 2460707, "jan 25"),
-                         message(kind::kNonDated, 2460707, "nd"),
+                         message(kind::kMonthly, 2460707, "jan 25"), message(kind::kNonDated, 2460707, "nd"),
                          message(kind::kFree, 2461041 - 31, "freed nov 25")});
     MessageStore store(inst.dir().string());
     MonthFlags y2025{};
@@ -356,8 +343,7 @@ TEST(MessageStore, AnAddThatRunsOutOfRoomCutsTheDatabaseBackToItsSize) {
     inst.write_settings(counters(30, 0, 0));
     const std::string before = read_file(inst / "mess-of-.d8a");
     const std::string dir = inst.dir().string();
-    const int code = with_file_size_limit(before.size() + 60,
-                                          [&dir] { MessageStore(dir).add(nondated("new")); });
+    const int code = with_file_size_limit(before.size() + 60, [&dir] { MessageStore(dir).add(nondated("new")); });
     EXPECT_EQ(code, dos_error::kWriteError);
     EXPECT_EQ(fs::file_size(inst / "mess-of-.d8a"), before.size());
     EXPECT_TRUE(read_file(inst / "mess-of-.d8a") == before);
@@ -369,8 +355,7 @@ TEST(MessageStore, AnAddThatRunsOutOfRoomCutsTheDatabaseBackToItsSize) {
 TEST(MessageStore, ReplaceAllSwapsTheWholeFileKeepingItsMode) {
     Installation inst;
     inst.write_messages({nondated("a"), nondated("b"), nondated("c")});
-    fs::permissions(inst / "mess-of-.d8a", fs::perms::owner_read | fs::perms::owner_write,
-                    fs::perm_options::replace);
+    fs::permissions(inst / "mess-of-.d8a", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
     MessageIds ids;
     ids.set(0, "a@mindbell");
     ids.set(1, "b@mindbell");
@@ -387,11 +372,9 @@ TEST(MessageStore, ReplaceAllSwapsTheWholeFileKeepingItsMode) {
               fs::perms::owner_read | fs::perms::owner_write);
     // Record 0 kept its message and its UID; the freed and the vanished
     // records lost theirs.
-    EXPECT_EQ(MessageIds::load(inst.dir().string()).all(),
-              (std::map<long, std::string>{{0, "a@mindbell"}}));
+    EXPECT_EQ(MessageIds::load(inst.dir().string()).all(), (std::map<long, std::string>{{0, "a@mindbell"}}));
     for (const auto& entry : fs::directory_iterator(inst.dir()))
-        EXPECT_EQ(entry.path().filename().string().find(".d8a."), std::string::npos)
-            << entry.path();
+        EXPECT_EQ(entry.path().filename().string().find(".d8a."), std::string::npos) << entry.path();
 }
 
 // The new database is written beside the old one: a write that fails half
@@ -401,14 +384,12 @@ TEST(MessageStore, ReplaceAllThatFailsLeavesTheOldDatabase) {
     inst.write_messages({nondated("a"), nondated("b")});
     const std::string before = read_file(inst / "mess-of-.d8a");
     const std::string dir = inst.dir().string();
-    const int code = with_file_size_limit(1000, [&dir] {
-        MessageStore(dir).replace_all(std::vector<MessageRecord>(20, nondated("many")));
-    });
+    const int code = with_file_size_limit(
+        1000, [&dir] { MessageStore(dir).replace_all(std::vector<MessageRecord>(20, nondated("many"))); });
     EXPECT_EQ(code, dos_error::kWriteError);
     EXPECT_EQ(read_file(inst / "mess-of-.d8a"), before);
     for (const auto& entry : fs::directory_iterator(inst.dir()))
-        EXPECT_EQ(entry.path().filename().string().find(".d8a."), std::string::npos)
-            << entry.path();
+        EXPECT_EQ(entry.path().filename().string().find(".d8a."), std::string::npos) << entry.path();
 }
 
 TEST(MessageIds, RoundTripInRecordOrder) {
@@ -419,8 +400,7 @@ TEST(MessageIds, RoundTripInRecordOrder) {
     const std::string made = ids.ensure(7);
     EXPECT_EQ(ids.ensure(7), made);  // kept, not made again
     ids.save(dir.path().string());
-    EXPECT_EQ(read_file(dir / "mess-of-.uid"),
-              "3 three@example.org\n7 " + made + "\n12 twelve@mindbell\n");
+    EXPECT_EQ(read_file(dir / "mess-of-.uid"), "3 three@example.org\n7 " + made + "\n12 twelve@mindbell\n");
 
     const MessageIds loaded = MessageIds::load(dir.path().string());
     EXPECT_EQ(loaded.all(), ids.all());
@@ -437,15 +417,12 @@ TEST(MessageIds, RoundTripInRecordOrder) {
 
 TEST(MessageIds, LinesThatDoNotParseAreSkipped) {
     TempDir dir;
-    write_file(dir / "mess-of-.uid",
-               "1 one@x\n\nx two@x\n-3 minus@x\n4\n5 two words\n 6 lead@x\n7 seven@x\r\n");
-    EXPECT_EQ(MessageIds::load(dir.path().string()).all(),
-              (std::map<long, std::string>{{1, "one@x"}, {7, "seven@x"}}));
+    write_file(dir / "mess-of-.uid", "1 one@x\n\nx two@x\n-3 minus@x\n4\n5 two words\n 6 lead@x\n7 seven@x\r\n");
+    EXPECT_EQ(MessageIds::load(dir.path().string()).all(), (std::map<long, std::string>{{1, "one@x"}, {7, "seven@x"}}));
 }
 
 TEST(MessageIds, NewUidsAreVersion4AndDistinct) {
-    const std::regex form(
-        "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}@mindbell");
+    const std::regex form("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}@mindbell");
     const std::string a = make_uid();
     const std::string b = make_uid();
     EXPECT_TRUE(std::regex_match(a, form)) << a;
@@ -466,8 +443,7 @@ TEST(MessageStore, AMessageThatGoesTakesItsUidWithIt) {
 
     MessageStore store(dir);
     EXPECT_EQ(store.add(nondated("new")), 1);  // the new message starts without one
-    EXPECT_EQ(MessageIds::load(dir).all(),
-              (std::map<long, std::string>{{0, "a@mindbell"}, {2, "c@mindbell"}}));
+    EXPECT_EQ(MessageIds::load(dir).all(), (std::map<long, std::string>{{0, "a@mindbell"}, {2, "c@mindbell"}}));
     store.replace(0, nondated("A"));  // the same message, changed
     EXPECT_EQ(MessageIds::load(dir).uid_of(0), "a@mindbell");
     EXPECT_TRUE(store.finish(2, FinishHow::remove, kToday));

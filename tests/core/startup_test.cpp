@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "calendar/day_number.h"
 #include "support/harness.h"
+#include "support/lock_holder.h"
 
 namespace mb::test {
 namespace {
@@ -232,6 +234,63 @@ TEST(Startup, TodayComesFromTheClock) {
     s.run();
     EXPECT_EQ(s.app->today.date_text, "Wednesday 12-15-1993");
     EXPECT_EQ(s.app->today.day_number, 2449337);
+}
+
+// Every file of the directory with its bytes.
+std::map<std::string, std::string> files_in(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : fs::directory_iterator(dir))
+        out[entry.path().filename().string()] = read_file(entry.path());
+    return out;
+}
+
+// Another mbell holds the install directory: this one says so on stderr and
+// ends before any dialogue, with the files and the terminal untouched.
+TEST(Startup, ASecondMbellOnTheSameDirectoryRefusesToStart) {
+    for (const bool database_missing : {false, true}) {
+        Installation inst;
+        inst.write_messages({nondated("kept")});
+        if (database_missing) inst.remove("mess-of-.d8a");
+        const auto before = files_in(inst.dir());
+        TempDir elsewhere;
+        CwdGuard guard;
+        fs::current_path(elsewhere.path());
+        LockHolder other(inst.dir().string());
+        ASSERT_TRUE(other.held());
+
+        HeadlessPlatform hp;
+        hp.slot = slot_of(inst.dir().string());
+        hp.terminal.type("Y");
+        App app(hp.platform());
+        ::testing::internal::CaptureStderr();
+        const int code = run_mbell(app);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(err, "mbell: another mbell is running on " + inst.dir().string() + "\n");
+        EXPECT_TRUE(hp.terminal.lines.empty());
+        EXPECT_EQ(hp.terminal.full_screen_begun, 0);
+        EXPECT_EQ(hp.terminal.keys_read, 0);
+        EXPECT_EQ(fs::current_path(), elsewhere.path());
+        EXPECT_EQ(files_in(inst.dir()), before);
+    }
+}
+
+// From the first dialogue to the end of the run, and no longer.
+TEST(Startup, TheInstallDirectoryIsHeldWhileMbellRuns) {
+    for (const bool database_missing : {false, true}) {
+        Installation inst;
+        if (database_missing) inst.remove("mess-of-.d8a");
+        Session s(inst);
+        std::vector<bool> free_at_wait;
+        s.terminal().on_wait = [&](const ScreenBuffer&) {
+            free_at_wait.push_back(LockHolder(inst.dir().string()).held());
+        };
+        if (database_missing) s.type("Y");
+        s.press(key_esc());
+        EXPECT_EQ(s.run(), 0);
+        EXPECT_EQ(free_at_wait, std::vector<bool>(database_missing ? 2 : 1, false));
+        EXPECT_TRUE(LockHolder(inst.dir().string()).held());
+    }
 }
 
 }  // namespace

@@ -3,93 +3,53 @@
 # directory with today pinned, add a weekly message for today through the
 # add screen (M, W, the weekday letter of today, no reminders, a text) and
 # see it on the main screen with its date.
-# Usage: add_weekly.sh BUILD_DIR SOURCE_DIR. Exit 77 (skipped) without tmux.
-set -u
+# Usage: add_weekly.sh BUILD_DIR SOURCE_DIR   (exit 77: tmux missing)
+set -euo pipefail
+build="$1"
+src="$2"
 
-build_dir=${1:?build dir}
-mbell="$(cd "$build_dir" 2>/dev/null && pwd)/mbell"
-command -v tmux >/dev/null 2>&1 || { echo "tmux not found: skipped"; exit 77; }
-command -v python3 >/dev/null 2>&1 || { echo "python3 not found: skipped"; exit 77; }
-[ -x "$mbell" ] || { echo "no mbell in $build_dir"; exit 1; }
+# shellcheck source=tests/e2e/common.bash
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+e2e_begin mbw
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/mbell-e2e-XXXXXX")
-socket="$work/tmux.sock"
-cleanup() {
-    tmux -S "$socket" kill-server >/dev/null 2>&1
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# The install directory: an empty database and a settings record (no
+# messages, saying 6, last start 12-15-1993, sayings on).
+inst="$work/inst"
+e2e_install "$inst"
+: >"$inst/mess-of-.d8a"
+printf '\x00\x00\x00\x00\x00\x00\x06\x00\x96\x00\x00\xE4\x7E\x15\x01' >"$inst/stat.inf"
 
-# The install directory: an empty database, a settings record (no messages,
-# saying 6, last start 12-15-1993, sayings on), blank help pages, and seven
-# sayings with their deck.
-: >"$work/mess-of-.d8a"
-printf '\x00\x00\x00\x00\x00\x00\x06\x00\x96\x00\x00\xE4\x7E\x15\x01' >"$work/stat.inf"
-head -c $((19 * 1660)) /dev/zero >"$work/help.dat"
-: >"$work/archive.txt"
-python3 - "$work" <<'EOF'
-import struct, sys
-d = sys.argv[1]
-sayings = ["Saying number %d." % n for n in range(7)]
-with open(d + "/saywhat.dat", "wb") as f:
-    for s in sayings:
-        text = s.encode("ascii").ljust(80, b" ")
-        f.write(bytes([len(s)]) + bytes((c + 0x5A) % 256 for c in text))
-with open(d + "/saypnt.dat", "wb") as f:
-    f.write(struct.pack("<%dh" % (len(sayings) + 1), len(sayings), *range(len(sayings))))
-EOF
+start_mbell "$inst" 1993-12-15
+adding_weekly() { line_shows 2 "Adding weekly"; }
 
-tmux -S "$socket" -f /dev/null new-session -d -x 80 -y 25 -s e2e \
-    "cd '$work' && LANG=C.UTF-8 MBELL_TODAY=1993-12-15 MBELL_SOUND=off MBELL_PRINTER='$work/printer.out' '$mbell'; echo \"mbell ended: \$?\"; sleep 60"
-
-screen_text() { tmux -S "$socket" capture-pane -p -t e2e; }
-# Waits until line LINE (1-based, 0 for any) of the screen holds TEXT.
-wait_for() {
-    local line=$1 text=$2 i
-    for i in $(seq 1 300); do
-        if [ "$line" -eq 0 ]; then
-            screen_text | grep -qF -- "$text" && return 0
-        else
-            screen_text | sed -n "${line}p" | grep -qF -- "$text" && return 0
-        fi
-        sleep 0.1
-    done
-    echo "timed out waiting for \"$text\" (line $line; 0 is any); the screen:"
-    screen_text
-    exit 1
-}
-keys() { tmux -S "$socket" send-keys -t e2e "$@"; }
-
-wait_for 24 "Wednesday 12-15-1993"             # the main screen
+wait_for 30 line_shows 24 "Wednesday 12-15-1993" || fail "the main screen did not appear"
 keys M
-wait_for 2 "Wednesday 12-15-1993"              # the add screen's header
+wait_for 30 line_shows 2 "Wednesday 12-15-1993" || fail "the add screen's header did not appear"
 keys W
-wait_for 2 "Adding weekly message."
+wait_for 30 line_shows 2 "Adding weekly message." || fail "W did not start a weekly message"
 keys -l W
-keys Enter                                     # the Wednesday of today
-wait_for 21 "How many times do you want to be reminded"
-keys Enter                                     # no reminders
-wait_for 21 "Enter message to be stored."
-wait_for 23 "12-15"
+keys Enter  # the Wednesday of today
+wait_for 30 line_shows 21 "How many times do you want to be reminded" || fail "no question for the reminders"
+keys Enter  # no reminders
+wait_for 30 line_shows 21 "Enter message to be stored." || fail "no question for the text"
+wait_for 30 line_shows 23 "12-15" || fail "the date column does not show 12-15"
 keys -l "Team meeting"
 keys Enter
-for i in $(seq 1 300); do                      # the add screen drawn afresh
-    screen_text | sed -n 2p | grep -qF "Adding weekly" || break
-    sleep 0.1
-done
+wait_for 30 eval '! adding_weekly' || fail "the add screen was not drawn afresh"
 keys Escape
-wait_for 0 "Team meeting"                      # on the main screen, slot A
-wait_for 6 "12-15"
-wait_for 6 "Team meeting"
-wait_for 7 "Wed93"
-wait_for 24 "Wednesday 12-15-1993"
+wait_for 30 shows "Team meeting" || fail "the message is not on the main screen"
+wait_for 30 line_shows 6 "12-15" || fail "slot A does not show 12-15"
+wait_for 30 line_shows 6 "Team meeting" || fail "slot A does not show the text"
+wait_for 30 line_shows 7 "Wed93" || fail "slot A does not show Wed93"
+wait_for 30 line_shows 24 "Wednesday 12-15-1993" || fail "today's date is not shown"
 keys Escape
-wait_for 0 "mbell ended: 0"
+wait_for 30 mbell_ended || fail "mbell did not end on Esc"
+[[ "$(mbell_status)" == 0 ]] || fail "mbell ended with exit code $(mbell_status)"
 
-size=$(stat -c %s "$work/mess-of-.d8a")
-[ "$size" -eq 133 ] || { echo "mess-of-.d8a holds $size bytes, not one record"; exit 1; }
+size=$(stat -c %s "$inst/mess-of-.d8a")
+[[ "$size" -eq 133 ]] || fail "mess-of-.d8a holds $size bytes, not one record"
 # ordinal 255 and weekday 3 (a Wednesday given without n), target 12-15-1993,
 # kind 5, no reminders.
-head=$(od -An -tx1 -N12 "$work/mess-of-.d8a" | tr -d ' \n')
-[ "$head" = "ff03960000e47e1505000000" ] || { echo "the record begins $head"; exit 1; }
-echo "ok"
+head=$(od -An -tx1 -N12 "$inst/mess-of-.d8a" | tr -d ' \n')
+[[ "$head" == "ff03960000e47e1505000000" ]] || fail "the record begins $head"
+echo "add weekly: passed"

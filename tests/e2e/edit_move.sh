@@ -8,48 +8,31 @@
 # Usage: edit_move.sh BUILD_DIR SOURCE_DIR   (exit 77: tmux or python3 missing)
 set -euo pipefail
 build="$1"
+src="$2"
 
 # shellcheck source=tests/e2e/common.bash
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
-command -v python3 >/dev/null 2>&1 || { echo "SKIP: python3 is not installed"; exit 77; }
+e2e_require python3
 e2e_begin mbm
-mbell="$(cd "$build" && pwd)/mbell"
-[[ -x "$mbell" ]] || fail "no mbell in $build"
 
 # The install directory: the message (3 reminders within 9 days, one of
-# them given), stat.inf with today's saying chosen, blank help pages, seven
-# blank sayings and their deck, an empty archive.
-python3 - "$work" <<'PY'
-import math, os, struct, sys
+# them given) and stat.inf with today's saying chosen.
+inst="$work/inst"
+e2e_install "$inst"
+python3_e2e - "$inst" <<'PY' || fail "the data files could not be written"
+import os, sys
+from mbfiles import day_number, message, settings
 
-work = sys.argv[1]
-
-def real6(v):
-    e = math.floor(math.log2(v))
-    f = int(round((v / 2.0 ** e - 1.0) * 2 ** 39))
-    return bytes([e + 129, f & 0xFF, (f >> 8) & 0xFF, (f >> 16) & 0xFF, (f >> 24) & 0xFF, (f >> 32) & 0x7F])
-
-today = 2449332  # 12-10-1993
-text = b"Dentist appointment"
-with open(os.path.join(work, "mess-of-.d8a"), "wb") as f:
-    f.write(bytes([0, 255]) + real6(today) + bytes([2, 6, 3, 9, len(text)]) + text.ljust(120, b" "))
-with open(os.path.join(work, "stat.inf"), "wb") as f:
-    f.write(struct.pack("<hhhh", 0, 1, 0, 6) + real6(today) + bytes([1]))
-with open(os.path.join(work, "help.dat"), "wb") as f:
-    f.write(bytes(19 * 1660))
-with open(os.path.join(work, "saywhat.dat"), "wb") as f:
-    f.write(bytes(7 * 81))
-with open(os.path.join(work, "saypnt.dat"), "wb") as f:
-    f.write(struct.pack("<8h", 7, *range(7)))
-open(os.path.join(work, "archive.txt"), "wb").close()
+inst = sys.argv[1]
+today = day_number("1993-12-10")
+with open(os.path.join(inst, "mess-of-.d8a"), "wb") as f:
+    f.write(message(2, today, "Dentist appointment", advance=6, step=3, first_advance=9))
+with open(os.path.join(inst, "stat.inf"), "wb") as f:
+    f.write(settings(0, 1, 0, 6, today))
 PY
-cp "$work/mess-of-.d8a" "$work/before.d8a"
+cp "$inst/mess-of-.d8a" "$work/before.d8a"
 
-tm -f /dev/null new-session -d -s mb -x 80 -y 25 -c "$work" \
-    "MBELL_TODAY=1993-12-10 MBELL_SOUND=off LC_ALL=C.UTF-8 TERM=xterm-256color '$mbell' 2>'$work/stderr'; echo \$? >'$work/status'; exec sleep 600"
-
-line_shows() { pane | sed -n "$1p" | grep -qF -- "$2"; }
-keys() { tm send-keys -t mb "$@"; }
+start_mbell "$inst" 1993-12-10
 
 wait_for 30 shows "Dentist appointment" || fail "the main screen did not show the message"
 keys -l M
@@ -76,14 +59,14 @@ wait_for 10 shows "Esc=Exit." || fail "Esc did not return to the main screen"
 sleep 0.3
 shows "Dentist appointment" && fail "the moved message is still due today"
 keys Escape
-wait_for 10 test -s "$work/status" || fail "mbell did not end on Esc"
-[[ "$(cat "$work/status")" == 0 ]] || fail "mbell ended with exit code $(cat "$work/status"): $(cat "$work/stderr")"
+wait_for 10 mbell_ended || fail "mbell did not end on Esc"
+[[ "$(mbell_status)" == 0 ]] || fail "mbell ended with exit code $(mbell_status)"
 
-python3 - "$work" <<'PY' || fail "the database after the move"
+python3 - "$work" "$inst" <<'PY' || fail "the database after the move"
 import sys
-work = sys.argv[1]
+work, inst = sys.argv[1], sys.argv[2]
 before = open(work + "/before.d8a", "rb").read()
-after = open(work + "/mess-of-.d8a", "rb").read()
+after = open(inst + "/mess-of-.d8a", "rb").read()
 assert len(after) == 133, "the database holds %d bytes" % len(after)
 # 12-20-1993 is day number 2449342: the target's 6-byte real.
 assert after[2:8] == bytes.fromhex("960000f87e15"), "target bytes %s" % after[2:8].hex()

@@ -17,10 +17,9 @@ e2e_begin mbt
 # An install directory of eight non-dated messages: more than the six slots,
 # so the down arrow blinks.
 inst="$work/inst"
-bash "$src/scripts/install" --build "$build" "$inst" >/dev/null 2>&1
-record() { printf '\x00\xff\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x01%s%119s' "$1" ''; }
-for n in 1 2 3 4 5 6 7 8; do record "$n"; done >"$inst/mess-of-.d8a"
-printf '\x00\x00\x00\x00\x00\x00\x06\x00\x96\x00\x00\xE4\x7E\x15\x00' >"$inst/stat.inf"  # sayings off
+e2e_install "$inst"
+for n in 1 2 3 4 5 6 7 8; do nondated_record "$n"; done >"$inst/mess-of-.d8a"
+settings_sayings_off "$inst/stat.inf"
 
 cat >"$work/tmux.conf" <<'CONF'
 set -g default-terminal screen-256color
@@ -106,7 +105,7 @@ cmp -s "$work/modes.before" "$work/modes.after" || fail "the terminal's modes we
 
 # The Linux console has no alternate screen to give back what was there
 # before: mbell leaves it clean, not its last picture under the prompt.
-record 1 >"$inst/mess-of-.d8a"
+nondated_record 1 >"$inst/mess-of-.d8a"
 echo linux >"$work/term"
 start 80 25
 wait_for 30 shows 'Esc=Exit.' || fail "the main screen did not appear on the Linux console"

@@ -3,7 +3,7 @@
 # from outside (the terminal's modes come back although stdin is not the
 # terminal), no stdin at all, the screen redirected into a file and a
 # terminal that cannot move its cursor (both refused with a plain message,
-# nothing drawn), and a mouse click from a terminal left in mouse mode (not
+# nothing drawn, nothing created where the database is missing), and a mouse click from a terminal left in mouse mode (not
 # read as keys).
 # Usage: terminal_odd_ways_in.sh BUILD_DIR SOURCE_DIR   (exit 77: tmux missing)
 set -euo pipefail
@@ -15,10 +15,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 e2e_begin mbo
 
 inst="$work/inst"
-bash "$src/scripts/install" --build "$build" "$inst" >/dev/null 2>&1
-record() { printf '\x00\xff\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x01%s%119s' "$1" ''; }
-for n in 1 2 3; do record "$n"; done >"$inst/mess-of-.d8a"
-printf '\x00\x00\x00\x00\x00\x00\x06\x00\x96\x00\x00\xE4\x7E\x15\x00' >"$inst/stat.inf"  # sayings off
+e2e_install "$inst"
+for n in 1 2 3; do nondated_record "$n"; done >"$inst/mess-of-.d8a"
+settings_sayings_off "$inst/stat.inf"
 
 cat >"$work/tmux.conf" <<'CONF'
 set -g default-terminal screen-256color
@@ -79,6 +78,20 @@ grep -qF 'mbell: the full screen needs a terminal, and standard output is not on
     fail "no message for a screen in a file: $(cat "$work/err")"
 if grep -q $'\e' "$work/out"; then fail "escape sequences were written into the file"; fi
 modes_kept || fail "the terminal's modes changed with the screen in a file"
+
+# The same where there is no database yet: refused before the question
+# whether to make one, so that a key typed then creates nothing.
+mkdir "$work/empty"
+cp "$build/mbell" "$work/empty/mbell"  # its slot as built: it names no directory
+start "cd '$work/empty' && mbell >'$work/out' 2>'$work/err'"
+sleep 0.5
+tm send-keys -t mb y
+wait_for 30 ended || fail "mbell without a database, its screen in a file, did not end"
+[[ "$(status)" == 1 ]] || fail "mbell without a database, its screen in a file, ended with exit code $(status)"
+grep -qF 'mbell: the full screen needs a terminal, and standard output is not one' "$work/err" ||
+    fail "no message for a screen in a file without a database: $(cat "$work/err")"
+[[ ! -s "$work/out" ]] || fail "mbell wrote into the file: $(cat "$work/out")"
+[[ "$(ls "$work/empty")" == mbell ]] || fail "mbell created files with its screen in a file: $(ls "$work/empty")"
 
 # A terminal without cursor addressing: refused the same way.
 start "TERM=dumb mbell 2>'$work/err'"

@@ -126,7 +126,8 @@ TEST(PrinterPort, UnsetUsesTheSpoolerWhenThereIsOne) {
         auto printer = make_printer_from(unset, search);
         EXPECT_EQ(print(*printer, kLines), 0);
         EXPECT_EQ(read_file(tmp / "spooled"), kLines);
-        EXPECT_EQ(read_file(tmp / "args"), "-o\nraw\n") << "raw: no filter changes the lines";
+        EXPECT_EQ(read_file(tmp / "args"), "-t\nMindbell\n-o\ndocument-format=text/plain\n")
+            << "plain text, whatever the message holds";
         fs::remove(tmp / "spooled");
     }
 }

@@ -1,5 +1,5 @@
-// The printed bytes of both print operations, the marks on screen, and
-// printer failures ending MBELL with the device code and the data untouched.
+// The printed bytes of both print operations, a print leaving the screen
+// alone, and printer failures ending MBELL with the device code and the data untouched.
 #include "output/printing.h"
 
 #include <gtest/gtest.h>
@@ -153,16 +153,6 @@ TEST_F(Printing, EachPrintIsOneJob) {
     EXPECT_EQ(hp.printer.jobs, 1);
     print_one_message(*app, 2);
     EXPECT_EQ(hp.printer.jobs, 2);
-}
-
-TEST_F(Printing, ThePrintOfTheShownMessagesMarksTheKeyLetters) {
-    messages({nondated("One")});
-    hp.terminal.begin_full_screen();
-    show_screen_image(*app, 1);
-    print_shown_messages(*app);
-    const ScreenBuffer& s = hp.terminal.last_shown;
-    EXPECT_TRUE(cells_are(s, 2, 5, "*", 7)) << "the marks are on the terminal while the print runs";
-    for (int row : {6, 9, 12, 15, 18, 21}) EXPECT_TRUE(cells_are(s, row, 2, "*", 7)) << row;
 }
 
 TEST_F(Printing, PrintingOneMessageLeavesTheScreenAlone) {

@@ -1,13 +1,9 @@
 // The three screen images against their goldens: the characters as UTF-8
-// text (imageN.txt) and the attribute of every character (imageN.attr).
-//
-// An .attr file has 25 lines of 80 columns, one per cell: the attribute as a
-// hexadecimal digit (6 frame, 7 label, B title, D arrow at rest, E key, F
-// text), or '.' for a blank cell, whose attribute nobody sees.
+// text (imageN.txt) and the attribute of every character (imageN.attr, in
+// the form of attribute_map: 6 frame, 7 label, b title, d arrow at rest, e
+// key, f text, '.' for a blank cell, whose attribute nobody sees).
 #include <gtest/gtest.h>
 
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,23 +12,6 @@
 
 namespace mb::test {
 namespace {
-
-std::string golden(const std::string& name) {
-    return read_file(fs::path(MB_SOURCE_DIR) / "tests/screen/golden" / name);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // A screen that shows something everywhere, so that a cell the image fails
 // to cover shows up.
@@ -49,7 +28,7 @@ TEST_P(ScreenImageGolden, CharactersMatchThePicture) {
     App app(hp.platform());
     scribble(app);
     show_screen_image(app, n);
-    EXPECT_EQ(app.screen.to_utf8(), golden("image" + std::to_string(n) + ".txt"));
+    EXPECT_EQ(app.screen.to_utf8(), golden("screen", "image" + std::to_string(n) + ".txt"));
 }
 
 TEST_P(ScreenImageGolden, EveryCharacterHasItsAttribute) {
@@ -59,22 +38,7 @@ TEST_P(ScreenImageGolden, EveryCharacterHasItsAttribute) {
     scribble(app);
     show_screen_image(app, n);
 
-    const std::vector<std::string> map = lines_of(golden("image" + std::to_string(n) + ".attr"));
-    ASSERT_EQ(map.size(), static_cast<std::size_t>(kRows));
-    for (int row = 1; row <= kRows; ++row) {
-        const std::string& line = map[static_cast<std::size_t>(row - 1)];
-        ASSERT_EQ(line.size(), static_cast<std::size_t>(kCols)) << "attribute map row " << row;
-        for (int col = 1; col <= kCols; ++col) {
-            const Cell& cell = app.screen.at(row, col);
-            const char code = line[static_cast<std::size_t>(col - 1)];
-            if (code == '.') {
-                EXPECT_EQ(cell.ch, ' ') << "row " << row << " col " << col << " should be blank";
-            } else {
-                EXPECT_NE(cell.ch, ' ') << "row " << row << " col " << col << " should be drawn";
-                EXPECT_EQ(cell.attr, hex_digit(code)) << "row " << row << " col " << col;
-            }
-        }
-    }
+    EXPECT_EQ(attribute_map(app.screen), golden("screen", "image" + std::to_string(n) + ".attr"));
 }
 
 TEST_P(ScreenImageGolden, EveryCellHasABlackBackgroundAndNoBlink) {

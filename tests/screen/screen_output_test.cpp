@@ -139,11 +139,11 @@ TEST(Console, WriteAdvancesTheCursorAcrossRows) {
     app.console_attr = 14;
     clear_screen(app);
     move_cursor(app.screen, 77, 3);
-    console_write(app, "12345");
+    write_at_cursor(app, "12345");
     EXPECT_TRUE(cells_are(app.screen, 3, 77, "12345", 14));
     EXPECT_EQ(app.screen.cursor_col, 2);
     EXPECT_EQ(app.screen.cursor_row, 4);
-    console_write(app, "6");
+    write_at_cursor(app, "6");
     EXPECT_TRUE(cells_are(app.screen, 4, 2, "6", 14));
     EXPECT_EQ(app.screen.cursor_col, 3);
 }

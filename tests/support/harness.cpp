@@ -200,4 +200,31 @@ std::string text_at(const ScreenBuffer& s, int row, int col, int length) {
     return ::testing::AssertionSuccess();
 }
 
+std::string golden(const std::string& folder, const std::string& name) {
+    return read_file(fs::path(MB_SOURCE_DIR) / "tests" / folder / "golden" / name);
+}
+
+std::string attribute_map(const ScreenBuffer& s) {
+    static constexpr char kColours[] = "0123456789abcdef";
+    std::string out;
+    for (int row = 1; row <= kRows; ++row) {
+        for (int col = 1; col <= kCols; ++col) {
+            const Cell& c = s.at(row, col);
+            const int fg = c.attr & 0x0F;
+            const int bg = (c.attr >> 4) & 0x07;
+            if (bg == 0 && c.ch == ' ') {
+                out += '.';
+            } else if (c.attr & 0x80) {
+                out += '!';
+            } else if (bg != 0) {
+                out += static_cast<char>('A' + fg);
+            } else {
+                out += kColours[fg];
+            }
+        }
+        out += '\n';
+    }
+    return out;
+}
+
 }  // namespace mb::test

@@ -125,6 +125,17 @@ inline const KeyEvent kDown = key_special(scan::kDown);
 inline const KeyEvent kCtrlLeft = key_special(scan::kCtrlLeft);
 inline const KeyEvent kCtrlRight = key_special(scan::kCtrlRight);
 
+// A golden file of the source tree: tests/<folder>/golden/<name>.
+std::string golden(const std::string& folder, const std::string& name);
+
+// What is visible of each cell's attribute, as the .attr goldens hold it:
+// 25 lines of 80 characters. A blank cell on black shows nothing and is '.';
+// a blinking cell is '!'; a cell on a light background is 'A' plus its
+// foreground colour (on light grey in this program); any other cell is its
+// foreground colour as a lower-case hexadecimal digit (PC palette: 6 brown
+// frames, 7 grey labels, b title, e yellow keys, f white text, ...).
+std::string attribute_map(const ScreenBuffer& s);
+
 // The text of `length` cells from (row, col), as UTF-8.
 std::string text_at(const ScreenBuffer& s, int row, int col, int length);
 // Checks text and attribute of consecutive cells.

@@ -61,8 +61,6 @@ CellAt cell_of(int month, int day, int year) {
 
 std::string two_digits(int day) { return (day < 10 ? " " : "") + std::to_string(day); }
 
-std::string golden(const std::string& name) { return read_file(fs::path(MB_SOURCE_DIR) / "tests/ui/golden" / name); }
-
 bool date_form_shown(const ScreenBuffer& b) { return text_at(b, 11, 23, 38) == "Would you like this to be stored as:  "; }
 
 // One run of MBELL: main screen, add screen, the edit screen on today, the
@@ -366,7 +364,7 @@ TEST(MoveMessage, DateFormBox) {
         EXPECT_TRUE(cells_are(box, 11 + i, 61, "║", 7));
     }
     EXPECT_TRUE(cells_are(box, 14, 22, "╚══════════════════════════════════════╝", 7));
-    EXPECT_EQ(box.to_utf8(), golden("move_date_form.txt"));
+    EXPECT_EQ(box.to_utf8(), golden("ui", "move_date_form.txt"));
 }
 
 // Other kinds are not asked; their ordinal and weekday bytes (for kind 6

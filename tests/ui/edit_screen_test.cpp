@@ -704,37 +704,6 @@ TEST(EditScreen, MoreThan999MessagesOnADayAreAllKept) {
 
 // ---- The whole screen ---------------------------------------------------------
 
-std::string golden(const std::string& name) {
-    return read_file(fs::path(MB_SOURCE_DIR) / "tests/ui/golden" / name);
-}
-
-// What is visible of each cell's attribute: blank cells on black show
-// nothing, so they are '.'; others the colour's letter (PC palette, upper
-// case for a light background) and blink as '!'.
-std::string attribute_map(const ScreenBuffer& s) {
-    static constexpr char kColours[] = "0123456789abcdef";
-    std::string out;
-    for (int row = 1; row <= kRows; ++row) {
-        std::string line;
-        for (int col = 1; col <= kCols; ++col) {
-            const Cell& c = s.at(row, col);
-            const int fg = c.attr & 0x0F;
-            const int bg = (c.attr >> 4) & 0x07;
-            if (bg == 0 && c.ch == ' ') {
-                line += '.';
-            } else if (c.attr & 0x80) {
-                line += '!';
-            } else if (bg != 0) {
-                line += static_cast<char>('A' + fg);  // on light grey in this program
-            } else {
-                line += kColours[fg];
-            }
-        }
-        out += line + "\n";
-    }
-    return out;
-}
-
 TEST(EditScreenGolden, ADayWithTwoMessages) {
     MessageRecord palm =
         message(kind::kPeriod, dn(12, 20, 2026), "Water the palm on the balcony", 6, 2, 6);
@@ -748,8 +717,8 @@ TEST(EditScreenGolden, ADayWithTwoMessages) {
                   message(kind::kWeekly, dn(12, 2, 2026), "Team meeting"),
               });
     ASSERT_EQ(r.go({}), 0);
-    EXPECT_EQ(r.edit(0).to_utf8(), golden("edit_screen.txt"));
-    EXPECT_EQ(attribute_map(r.edit(0)), golden("edit_screen.attr"));
+    EXPECT_EQ(r.edit(0).to_utf8(), golden("ui", "edit_screen.txt"));
+    EXPECT_EQ(attribute_map(r.edit(0)), golden("ui", "edit_screen.attr"));
 }
 
 }  // namespace

@@ -317,6 +317,23 @@ TEST(SlotMenu, EmptySlotLetterDoesNothing) {
 }
 
 // Editing in place: the record's text only, byte for byte.
+// P: what the terminal showed when the printer got its first bytes.
+TEST(MainScreenPrint, TheKeyLettersAreStarredWhileTheShownMessagesPrint) {
+    Installation inst;
+    inst.write_messages({nondated("One")});
+    Session s(inst);
+    ScreenBuffer while_printing;
+    s.terminal().on_present = [&](const ScreenBuffer& b) {
+        if (s.hp.printer.output.empty()) while_printing = b;
+    };
+    s.type("P");
+    s.press(key_esc());
+    ASSERT_EQ(s.run(), 0);
+    ASSERT_NE(s.hp.printer.output.find("One"), std::string::npos);
+    EXPECT_TRUE(cells_are(while_printing, 2, 5, "*", 7)) << "the marks are on the terminal while the print runs";
+    for (int row : {6, 9, 12, 15, 18, 21}) EXPECT_TRUE(cells_are(while_printing, row, 2, "*", 7)) << row;
+}
+
 TEST(EditShownText, EnterStoresTheEditedText) {
     Installation inst;
     MessageRecord r = message(kind::kMonthly, day(2026, 12, 20), "Old rent", 5, 2, 5, 3, 2);
@@ -369,8 +386,6 @@ TEST(EditShownText, EscLeavesTheDatabaseByteIdentical) {
 namespace mb::test {
 namespace {
 
-std::string golden(const std::string& name) { return read_file(fs::path(MB_SOURCE_DIR) / "tests/ui/golden" / name); }
-
 // The whole screen of a typical morning, and the finishing prompt over the
 // open slot menu after one Down arrow.
 TEST(MainScreenGolden, MorningScreenAndFinishingPrompt) {
@@ -390,8 +405,8 @@ TEST(MainScreenGolden, MorningScreenAndFinishingPrompt) {
     s.press(key_esc());
     ASSERT_EQ(s.run(), 0);
     ASSERT_EQ(log.screens().size(), 5u);
-    EXPECT_EQ(log.screen(0).to_utf8(), golden("morning.txt"));
-    EXPECT_EQ(log.screen(3).to_utf8(), golden("finishing_prompt.txt"));
+    EXPECT_EQ(log.screen(0).to_utf8(), golden("ui", "morning.txt"));
+    EXPECT_EQ(log.screen(3).to_utf8(), golden("ui", "finishing_prompt.txt"));
 }
 
 }  // namespace

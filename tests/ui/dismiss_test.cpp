@@ -7,8 +7,9 @@
 #include <csignal>
 
 #include "calendar/day_number.h"
-#include "core/data_files.h"
+#include "core/message_store.h"
 #include "screen/screen.h"
+#include "support/dismissal_cases.h"
 #include "support/harness.h"
 #include "support/scenario.h"
 
@@ -17,28 +18,8 @@ namespace {
 
 DayNumber day(int year, int month, int d) { return day_number_of(month, d, year); }
 
-struct Ymd {
-    int year, month, day;
-};
-
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
-// One dismissal of the message in slot A.
-struct DismissCase {
-    const char* name;
-    std::uint8_t kind;
-    DayNumber target;
-    std::uint8_t advance, step, first_advance;
-    std::uint16_t date_form;  // ordinal | weekday << 8, or the period of kind 6
-    Ymd today;
-    DayNumber expected_target;
-    std::uint8_t expected_advance;
-};
-
-constexpr std::uint16_t form(int ordinal, int weekday) { return static_cast<std::uint16_t>(ordinal | (weekday << 8)); }
-constexpr std::uint16_t kPlain = form(0, 255);
-
-// target := target + days until target > today, step by step.
 // The three counters of stat.inf (the daily saying rewrites the rest of the
 // record at every start of a new day).
 std::string counters_in(const Installation& inst) {
@@ -46,13 +27,6 @@ std::string counters_in(const Installation& inst) {
     return std::to_string(s.nondated_count) + "/" + std::to_string(s.onetime_count) + "/" +
            std::to_string(s.recurring_count);
 }
-
-DayNumber stepped_one_by_one(DayNumber target, int days, DayNumber today) {
-    while (target <= today) target += days;
-    return target;
-}
-
-void PrintTo(const DismissCase& c, std::ostream* os) { *os << c.name; }
 
 class DismissOnce : public ::testing::TestWithParam<DismissCase> {};
 
@@ -96,95 +70,9 @@ TEST_P(DismissOnce, TargetAndAdvance) {
 }
 
 const DayNumber kToday = day(2026, 12, 20);
-const Ymd kTodayYmd{2026, 12, 20};
 
-INSTANTIATE_TEST_SUITE_P(
-    Dismiss, DismissOnce,
-    ::testing::Values(
-        // Early reminders of a one-time message on 12-30: 10, 7, 4, 1 days ahead.
-        DismissCase{"onetime_10_to_7", kind::kOneTime, day(2026, 12, 30), 10, 3, 10, kPlain, {2026, 12, 20},
-                    day(2026, 12, 30), 7},
-        DismissCase{"onetime_7_to_4", kind::kOneTime, day(2026, 12, 30), 7, 3, 10, kPlain, {2026, 12, 23},
-                    day(2026, 12, 30), 4},
-        DismissCase{"onetime_4_to_1", kind::kOneTime, day(2026, 12, 30), 4, 3, 10, kPlain, {2026, 12, 26},
-                    day(2026, 12, 30), 1},
-        DismissCase{"onetime_1_to_0", kind::kOneTime, day(2026, 12, 30), 1, 3, 10, kPlain, {2026, 12, 29},
-                    day(2026, 12, 30), 0},
-        DismissCase{"advance_2_step_5_to_0", kind::kOneTime, day(2026, 12, 21), 2, 5, 2, kPlain, kTodayYmd,
-                    day(2026, 12, 21), 0},
-        // Due since 12-15, four days before the target: 9 -> 6 -> 3, tomorrow.
-        DismissCase{"advance_9_step_3_due_since_5_days", kind::kOneTime, day(2026, 12, 24), 9, 3, 9, kPlain,
-                    kTodayYmd, day(2026, 12, 24), 3},
-        DismissCase{"weekly_reminder_ahead", kind::kWeekly, day(2026, 12, 24), 7, 2, 7, kPlain, kTodayYmd,
-                    day(2026, 12, 24), 3},
-        DismissCase{"period_reminder_ahead", kind::kPeriod, day(2026, 12, 25), 10, 4, 10, 30, kTodayYmd,
-                    day(2026, 12, 25), 2},
-        DismissCase{"monthly_reminder_ahead", kind::kMonthly, day(2026, 12, 22), 5, 5, 5, form(4, 2), kTodayYmd,
-                    day(2026, 12, 22), 0},
-        DismissCase{"yearly_reminder_ahead", kind::kYearly, day(2027, 1, 10), 30, 7, 30, kPlain, kTodayYmd,
-                    day(2027, 1, 10), 16},
-
-        // Weekly: on to the first day after today a whole number of weeks on.
-        DismissCase{"weekly_today", kind::kWeekly, kToday, 0, 0, 3, kPlain, kTodayYmd, day(2026, 12, 27), 3},
-        DismissCase{"weekly_three_weeks_ago", kind::kWeekly, day(2026, 11, 29), 0, 0, 10, kPlain, kTodayYmd,
-                    day(2026, 12, 27), 10},
-        DismissCase{"weekly_twenty_days_ago", kind::kWeekly, day(2026, 11, 30), 2, 1, 2, kPlain, kTodayYmd,
-                    day(2026, 12, 21), 2},
-        // Some number of days.
-        DismissCase{"period_10_days", kind::kPeriod, day(2026, 12, 1), 0, 0, 1, 10, kTodayYmd, day(2026, 12, 21),
-                    1},
-        DismissCase{"period_300_days", kind::kPeriod, kToday, 0, 0, 0, 300, kTodayYmd, kToday + 300, 0},
-
-        // Yearly.
-        DismissCase{"yearly_feb29_to_mar1", kind::kYearly, day(2000, 2, 29), 0, 0, 5, kPlain, {2000, 2, 29},
-                    day(2001, 3, 1), 5},
-        DismissCase{"yearly_stays_on_mar1", kind::kYearly, day(2001, 3, 1), 0, 0, 5, kPlain, {2001, 3, 1},
-                    day(2002, 3, 1), 5},
-        DismissCase{"yearly_from_long_ago", kind::kYearly, day(1990, 7, 4), 0, 0, 0, form(255, 255), kTodayYmd,
-                    day(2027, 7, 4), 0},
-        DismissCase{"yearly_second_sunday_of_may", kind::kYearly, day(1993, 5, 9), 0, 0, 0, form(2, 0),
-                    {1993, 5, 9}, day(1994, 5, 8), 0},
-
-        // Monthly.
-        DismissCase{"monthly_jan31_to_mar3", kind::kMonthly, day(1993, 1, 31), 0, 0, 2, kPlain, {1993, 2, 1},
-                    day(1993, 3, 3), 2},
-        DismissCase{"monthly_jan31_to_mar2_leap", kind::kMonthly, day(1992, 1, 31), 0, 0, 2, kPlain, {1992, 2, 1},
-                    day(1992, 3, 2), 2},
-        DismissCase{"monthly_continues_on_the_3rd", kind::kMonthly, day(1993, 3, 3), 0, 0, 2, kPlain, {1993, 3, 3},
-                    day(1993, 4, 3), 2},
-        DismissCase{"monthly_weekday_without_number_is_plain", kind::kMonthly, day(1993, 1, 13), 0, 0, 0,
-                    form(255, 3), {1993, 1, 13}, day(1993, 2, 13), 0},
-        DismissCase{"monthly_third_tuesday", kind::kMonthly, day(1993, 1, 19), 0, 0, 0, form(3, 2), {1993, 1, 19},
-                    day(1993, 2, 16), 0},
-        // February 1993 has no fifth Friday: the first Friday of March.
-        DismissCase{"monthly_fifth_friday_runs_over", kind::kMonthly, day(1993, 1, 29), 0, 0, 0, form(5, 5),
-                    {1993, 1, 29}, day(1993, 3, 5), 0},
-        DismissCase{"monthly_fifth_friday_then_from_march", kind::kMonthly, day(1993, 3, 5), 0, 0, 0, form(5, 5),
-                    {1993, 3, 5}, day(1993, 4, 30), 0},
-        DismissCase{"monthly_passes_from_long_ago", kind::kMonthly, day(2024, 2, 15), 0, 0, 0, kPlain, kTodayYmd,
-                    day(2027, 1, 15), 0},
-
-        // Records that break the invariants: sound results, no hang.
-        DismissCase{"step_0_counts_as_1", kind::kOneTime, day(2026, 12, 23), 5, 0, 5, kPlain, kTodayYmd,
-                    day(2026, 12, 23), 2},
-        DismissCase{"period_0_counts_as_1", kind::kPeriod, day(2026, 12, 17), 0, 0, 0, 0, kTodayYmd,
-                    day(2026, 12, 21), 0},
-        DismissCase{"ordinal_0_with_weekday_is_plain", kind::kMonthly, day(1993, 1, 10), 0, 0, 0, form(0, 3),
-                    {1993, 1, 10}, day(1993, 2, 10), 0},
-        DismissCase{"ordinal_6_is_plain", kind::kYearly, day(1993, 6, 10), 0, 0, 0, form(6, 5), {1993, 6, 10},
-                    day(1994, 6, 10), 0},
-        DismissCase{"weekday_9_is_plain", kind::kMonthly, day(1993, 1, 10), 0, 0, 0, form(2, 9), {1993, 1, 10},
-                    day(1993, 2, 10), 0},
-        DismissCase{"weekly_target_0", kind::kWeekly, 0, 0, 0, 1, kPlain, kTodayYmd,
-                    stepped_one_by_one(0, 7, kToday), 1},
-        DismissCase{"period_target_negative", kind::kPeriod, -1000003, 0, 0, 0, 13, kTodayYmd,
-                    stepped_one_by_one(-1000003, 13, kToday), 0},
-        DismissCase{"weekly_target_far_beyond_day_numbers", kind::kWeekly, -1e13, 0, 0, 0, kPlain, kTodayYmd,
-                    kToday + 7, 0},
-        // date_of reads target 0 as January 1 of year 1.
-        DismissCase{"yearly_target_0", kind::kYearly, 0, 0, 0, 0, kPlain, kTodayYmd, day(2027, 1, 1), 0},
-        DismissCase{"monthly_target_0", kind::kMonthly, 0, 0, 0, 0, kPlain, kTodayYmd, day(2027, 1, 1), 0}),
-    [](const ::testing::TestParamInfo<DismissCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dismiss, DismissOnce, ::testing::ValuesIn(dismissal_cases()),
+                         [](const ::testing::TestParamInfo<DismissCase>& i) { return std::string(i.param.name); });
 
 // The box lines of the finishing prompt or the archive error box.
 ::testing::AssertionResult box_shows(const ScreenBuffer& sc, const std::array<std::string, 4>& lines) {
@@ -282,12 +170,7 @@ TEST(Dismiss, NonDatedDeletedForGoodAndItsSlotReused) {
     EXPECT_TRUE(log.open_files().empty()) << log.open_files().front();
 
     // The next message added goes into the freed record.
-    CwdGuard guard;
-    fs::current_path(inst.dir());
-    RecordFile f = seek_free_slot();
-    EXPECT_EQ(f.position(), 0);
-    write_message(f, f.position(), nondated("Call mother"));
-    f.close();
+    EXPECT_EQ(MessageStore(inst.dir().string()).add(nondated("Call mother")), 0);
     auto records = inst.read_messages();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].text(), "Call mother");

@@ -1,9 +1,12 @@
-#include "core/data_files.h"
-
+// The message store's file handling in the install directory (current, as
+// while mbell runs): slot reuse, a new database, errors that name the file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/data_files.h"
+#include "core/message_store.h"
+#include "core/record_file.h"
 #include "core/runtime_error.h"
 #include "support/harness.h"
 
@@ -16,14 +19,9 @@ protected:
     void SetUp() override { fs::current_path(inst.dir()); }
     Installation inst;
     CwdGuard guard;
+    MessageStore store;
 
-    long add(const MessageRecord& r) {
-        RecordFile f = seek_free_slot();
-        long at = f.position();
-        write_message(f, at, r);
-        f.close();
-        return at;
-    }
+    long add(const MessageRecord& r) { return store.add(r); }
 };
 
 TEST_F(DataFiles, FreeSlotsAreReusedInOrderBeforeTheFileGrows) {
@@ -59,7 +57,7 @@ TEST_F(DataFiles, CreateReplacesBothFilesTogether) {
     SettingsRecord s;
     s.nondated_count = 2;
     inst.write_settings(s);
-    create_data_files(2449337);
+    store.create_new(2449337);
     EXPECT_EQ(fs::file_size(inst / "mess-of-.d8a"), 0u);
     EXPECT_EQ(read_file(inst / "stat.inf"),
               std::string("\x00\x00\x00\x00\x00\x00\x06\x00\x96\x00\x00\xE4\x7E\x15\x01", 15));
@@ -78,7 +76,7 @@ TEST_F(DataFiles, FileExistsAnswersWithoutReporting) {
 TEST_F(DataFiles, FailuresAreRuntimeErrorsNamingTheOperation) {
     inst.remove("mess-of-.d8a");
     try {
-        (void)load_message(0);
+        (void)store.read(0);
         FAIL() << "no error";
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.code(), 2);
@@ -86,17 +84,17 @@ TEST_F(DataFiles, FailuresAreRuntimeErrorsNamingTheOperation) {
     }
     inst.write_messages({nondated("one")});
     try {
-        (void)load_message(1);  // past the end: a short read
+        (void)store.read(1);  // past the end: a short read
         FAIL() << "no error";
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.code(), 100);
     }
     write_file(inst / "stat.inf", "");  // a settings file without a record
-    EXPECT_THROW((void)load_settings(), RuntimeError);
+    EXPECT_THROW((void)store.settings(), RuntimeError);
 }
 
 TEST_F(DataFiles, SettingsChangeInPlace) {
-    update_settings([](SettingsRecord& s) { s.onetime_count = 4; });
+    store.update_settings([](SettingsRecord& s) { s.onetime_count = 4; });
     EXPECT_EQ(inst.read_settings().onetime_count, 4);
     EXPECT_EQ(fs::file_size(inst / "stat.inf"), 15u);
 }
@@ -106,7 +104,7 @@ TEST_F(DataFiles, AFullDatabaseRefusesANewRecordInsteadOfWrappingItsNumber) {
     for (long n = 0; n < kMaxMessageRecords; ++n) bytes[static_cast<std::size_t>(n) * 133 + 8] = 1;
     write_file(inst / "mess-of-.d8a", bytes);
     try {
-        (void)seek_free_slot();
+        store.require_free_slot();
         FAIL() << "no error";
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.code(), 101);
@@ -122,7 +120,7 @@ TEST_F(DataFiles, AFreeRecordPastTheAddressableOnesIsNotUsed) {
     write_file(inst / "mess-of-.d8a", bytes);
     bytes[static_cast<std::size_t>(kMaxMessageRecords - 1) * 133 + 8] = 0;
     try {
-        (void)seek_free_slot();
+        store.require_free_slot();
         FAIL() << "no error";
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.line(), "Runtime error 101 at add to mess-of-.d8a");

@@ -1,0 +1,258 @@
+#!/usr/bin/env bash
+# End to end with real parts: a Radicale server of the test's own on
+# 127.0.0.1, two installations A and B, each with a vdir that vdirsyncer
+# syncs with the server's calendar, and `mbell --sync` between each database
+# and its vdir. What one machine does reaches the other: a message added,
+# a weekly dismissed (in mbell's own screen, in tmux), a text edited, a
+# message finished; a text edited on both keeps both.
+# Usage: sync_caldav.sh BUILD_DIR SOURCE_DIR. Exit 77 (skipped) without
+# radicale, vdirsyncer, tmux or python3.
+set -u
+
+build=${1:?build dir}
+src=${2:?source dir}
+mbell="$(cd "$build" 2>/dev/null && pwd)/mbell"
+today=1993-12-15 # a Wednesday
+[ -x "$mbell" ] || { echo "FAIL: no mbell in $build"; exit 1; }
+
+# shellcheck source=tests/e2e/common.bash
+source "$src/tests/e2e/common.bash"
+# shellcheck source=tests/e2e/caldav.bash
+source "$src/tests/e2e/caldav.bash"
+
+e2e_begin mbell-sync
+trap 'caldav_end; e2e_cleanup' EXIT
+caldav_begin
+
+fail() {
+    echo "FAIL: $*" >&2
+    local n
+    for n in A B; do
+        [ -f "$work/$n/sync.log" ] && { echo "--- $n: mbell --sync ---" >&2; cat "$work/$n/sync.log" >&2; }
+        [ -f "$work/$n/vdirsyncer.log" ] && { echo "--- $n: vdirsyncer ---" >&2; tail -20 "$work/$n/vdirsyncer.log" >&2; }
+    done
+    echo "--- pane ---" >&2
+    pane >&2
+    exit 1
+}
+
+# An installation: an empty database, settings, blank help pages, seven
+# sayings with their deck and an empty archive.
+make_installation() {
+    local dir="$work/$1/inst"
+    mkdir -p "$dir"
+    python3 - "$dir" <<'PY' || exit 1
+import struct, sys
+d = sys.argv[1]
+open(d + "/mess-of-.d8a", "wb").close()
+open(d + "/stat.inf", "wb").write(b"\x00\x00\x00\x00\x00\x00\x06\x00\x96\x00\x00\xE4\x7E\x15\x01")
+open(d + "/help.dat", "wb").write(bytes(19 * 1660))
+open(d + "/archive.txt", "wb").close()
+with open(d + "/saywhat.dat", "wb") as f:
+    for n in range(7):
+        text = ("Saying number %d." % n).encode("ascii")
+        f.write(bytes([len(text)]) + bytes((c + 0x5A) % 256 for c in text.ljust(80, b" ")))
+open(d + "/saypnt.dat", "wb").write(struct.pack("<8h", 7, *range(7)))
+PY
+    vds_configure "$1"
+}
+
+# The messages of an installation, one line each: kind, target (a day
+# number, 0 when none), first_advance and the text.
+messages() {
+    python3 - "$work/$1/inst/mess-of-.d8a" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+def real6(b):
+    if b[0] == 0:
+        return 0
+    f = b[1] | b[2] << 8 | b[3] << 16 | b[4] << 24 | (b[5] & 0x7F) << 32
+    return round(2.0 ** (b[0] - 129) * (1 + f / 2 ** 39))
+for i in range(0, len(data), 133):
+    r = data[i:i + 133]
+    if r[8] == 0:
+        continue
+    print(r[8], real6(r[2:8]), r[11], r[13:13 + r[12]].decode("cp437").rstrip())
+PY
+}
+
+# Adds a message to an installation's database as the add screen stores it
+# (and counts it in stat.inf): KIND TARGET-ISO|- WEEKDAY TEXT.
+add_message() {
+    python3 - "$work/$1/inst" "$2" "$3" "$4" "$5" <<'PY'
+import datetime, math, struct, sys
+d, kind, date, weekday, text = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), sys.argv[5]
+def real6(v):
+    if v == 0:
+        return bytes(6)
+    e = math.floor(math.log2(v))
+    f = int(round((v / 2.0 ** e - 1.0) * 2 ** 39))
+    return bytes([e + 129, f & 0xFF, (f >> 8) & 0xFF, (f >> 16) & 0xFF, (f >> 24) & 0xFF, (f >> 32) & 0x7F])
+target = 0 if date == "-" else datetime.date.fromisoformat(date).toordinal() + 1721425
+ordinal = 0 if kind in (1, 2) else 255
+t = text.encode("cp437").ljust(119, b" ")
+with open(d + "/mess-of-.d8a", "ab") as f:
+    f.write(bytes([ordinal, weekday]) + real6(target) + bytes([kind, 0, 0, 0, len(t)]) + t + b" ")
+s = bytearray(open(d + "/stat.inf", "rb").read())
+slot = 0 if kind == 1 else 2 if kind == 2 else 4
+struct.pack_into("<h", s, slot, struct.unpack_from("<h", s, slot)[0] + 1)
+open(d + "/stat.inf", "wb").write(s)
+PY
+}
+
+# mbell --sync for the installation NAME (its report kept in sync.log).
+mb_sync() {
+    (cd "$work/$1/inst" && MBELL_TODAY=$today "$mbell" --sync ../vdir) >"$work/$1/sync.out" 2>&1
+    local rc=$?
+    cat "$work/$1/sync.out" >>"$work/$1/sync.log"
+    return $rc
+}
+
+# What a user's timer runs: fetch, sync the database, send.
+round() {
+    vds "$1" sync || fail "vdirsyncer sync for $1 (before)"
+    mb_sync "$1" || fail "mbell --sync for $1: $(cat "$work/$1/sync.out")"
+    vds "$1" sync || fail "vdirsyncer sync for $1 (after)"
+}
+
+has_message() { messages "$1" | grep -qxF -- "$2"; }
+count_text() { messages "$1" | grep -cF -- "$3" | grep -qx "$2"; }
+
+# mbell's own screen on installation NAME, in tmux: a server of its own
+# for each start (the last one may still be going away).
+starts=0
+tm() { tmux -S "$work/tmux-$starts.sock" "$@"; }
+start_mbell() {
+    rm -f "$work/rc"
+    tm kill-server >/dev/null 2>&1
+    starts=$((starts + 1))
+    tm -f /dev/null new-session -d -s mb -x 80 -y 25 -c "$work/$1/inst" \
+        "MBELL_TODAY=$today MBELL_SOUND=off TERM=xterm-256color '$mbell' 2>'$work/stderr'; echo \$? > '$work/rc'; exec sleep 600"
+}
+ended() { [ -s "$work/rc" ]; }
+hides() { ! shows "$1"; }
+# The slot letter of the main-screen line that shows TEXT.
+slot_of() { pane | grep -F -- "$1" | head -1 | sed -n 's/^[^A-F]*\([A-F]\).*/\1/p'; }
+
+make_installation A
+make_installation B
+jdn() { python3 -c "import datetime, sys; print(datetime.date.fromisoformat(sys.argv[1]).toordinal() + 1721425)" "$1"; }
+wed=$(jdn 1993-12-15)
+next_wed=$(jdn 1993-12-22)
+dentist=$(jdn 1993-12-20)
+
+# --- added on A appears on B ---------------------------------------------
+add_message A 5 1993-12-15 3 "Team meeting"
+add_message A 1 - 255 "Water the plants"
+add_message A 2 1993-12-20 255 "Dentist"
+round A
+ls "$work/A/vdir"/*.ics >/dev/null 2>&1 || fail "A's vdir holds no files"
+[ "$(ls "$work/A/vdir"/*.ics | wc -l)" = 3 ] || fail "A's vdir does not hold 3 files"
+round B
+has_message B "5 $wed 0 Team meeting" || fail "the weekly of A is not on B: $(messages B)"
+has_message B "1 0 0 Water the plants" || fail "the note of A is not on B: $(messages B)"
+has_message B "2 $dentist 0 Dentist" || fail "the appointment of A is not on B: $(messages B)"
+grep -q "3 added" "$work/B/sync.out" || fail "B's report: $(cat "$work/B/sync.out")"
+
+# --- mbell without arguments never syncs, nor lets a sync run beside it; a
+# weekly dismissed on B moves on A
+before=$(ls -l --time-style=full-iso "$work/B/vdir"; cat "$work/B/inst/mess-of-.syn")
+start_mbell B
+wait_for 30 shows "Team meeting" || fail "B's main screen does not show the weekly"
+# The sync keeps off a database that the screen has open.
+mb_sync B && fail "mbell --sync ran beside an interactive mbell"
+grep -qF "mbell: another mbell is using" "$work/B/sync.out" || fail "no refusal: $(cat "$work/B/sync.out")"
+slot=$(slot_of "Team meeting")
+[ -n "$slot" ] || fail "no slot letter for the weekly"
+tm send-keys -t mb -l "$slot"
+wait_for 10 shows "E D" || fail "the slot menu did not open"
+tm send-keys -t mb -l d
+wait_for 10 hides "Team meeting" || fail "the weekly is still shown after D"
+tm send-keys -t mb Escape
+wait_for 10 ended || fail "mbell did not end"
+[ "$(cat "$work/rc")" = 0 ] || fail "mbell ended with $(cat "$work/rc")"
+[ "$before" = "$(ls -l --time-style=full-iso "$work/B/vdir"; cat "$work/B/inst/mess-of-.syn")" ] \
+    || fail "mbell without arguments changed the vdir or the sync state"
+has_message B "5 $next_wed 0 Team meeting" || fail "the dismissal did not move the weekly on B: $(messages B)"
+round B
+round A
+has_message A "5 $next_wed 0 Team meeting" || fail "the weekly dismissed on B did not move on A: $(messages A)"
+grep -q "1 changed" "$work/A/sync.out" || fail "A's report: $(cat "$work/A/sync.out")"
+
+# --- a text edited on A changes on B -------------------------------------
+start_mbell A
+wait_for 30 shows "Water the plants" || fail "A's main screen does not show the note"
+slot=$(slot_of "Water the plants")
+tm send-keys -t mb -l "$slot"
+wait_for 10 shows "E D" || fail "the slot menu did not open on A"
+tm send-keys -t mb -l e
+sleep 0.3
+tm send-keys -t mb -l "Water the plants and the garden"
+wait_for 10 shows "Water the plants and the garden" || fail "the typed text is not shown"
+tm send-keys -t mb Enter
+wait_for 10 hides "E D" || fail "the slot menu did not close"
+tm send-keys -t mb Escape
+wait_for 10 ended || fail "mbell did not end on A"
+has_message A "1 0 0 Water the plants and the garden" || fail "the edit did not reach A's database: $(messages A)"
+round A
+round B
+has_message B "1 0 0 Water the plants and the garden" || fail "the text edited on A did not change on B: $(messages B)"
+count_text B 1 "Water the plants" || fail "B holds the note more than once: $(messages B)"
+
+# --- deleted on B is gone on A -------------------------------------------
+start_mbell B
+wait_for 30 shows "Water the plants and the garden" || fail "B's main screen does not show the note"
+slot=$(slot_of "Water the plants and the garden")
+tm send-keys -t mb -l "$slot"
+wait_for 10 shows "E D" || fail "the slot menu did not open on B"
+tm send-keys -t mb -l d
+wait_for 10 shows "Press:" || fail "no finishing prompt"
+tm send-keys -t mb -l y
+wait_for 10 hides "Water the plants" || fail "the note is still shown after D, Y"
+tm send-keys -t mb Escape
+wait_for 10 ended || fail "mbell did not end on B"
+round B
+round A
+messages A | grep -qF "Water the plants" && fail "the note finished on B is still on A: $(messages A)"
+grep -q "1 finished" "$work/A/sync.out" || fail "A's report: $(cat "$work/A/sync.out")"
+
+# --- edited on both sides keeps both -------------------------------------
+edit_text() {
+    python3 - "$work/$1/inst/mess-of-.d8a" "$2" "$3" <<'PY'
+import sys
+path, old, new = sys.argv[1:]
+data = bytearray(open(path, "rb").read())
+for i in range(0, len(data), 133):
+    r = data[i:i + 133]
+    if r[8] and r[13:13 + r[12]].decode("cp437").rstrip() == old:
+        t = new.encode("cp437").ljust(119, b" ")
+        data[i + 12] = len(t)
+        data[i + 13:i + 13 + len(t)] = t
+        break
+else:
+    sys.exit("no message " + old)
+open(path, "wb").write(data)
+PY
+}
+edit_text A "Dentist" "Dentist at 9" || fail "edit on A"
+edit_text B "Dentist" "Dentist at 10" || fail "edit on B"
+round A
+round B
+grep -q "^conflict: " "$work/B/sync.out" || fail "B reported no conflict: $(cat "$work/B/sync.out")"
+round A
+for n in A B; do
+    count_text "$n" 1 "Dentist at 9" || fail "$n does not hold A's version once: $(messages "$n")"
+    count_text "$n" 1 "Dentist at 10" || fail "$n does not hold B's version once: $(messages "$n")"
+done
+
+# --- in the end both installations, their vdirs and the server agree ------
+round B
+round A
+[ "$(messages A | sort)" = "$(messages B | sort)" ] || fail "A and B differ: $(messages A) / $(messages B)"
+for n in A B; do
+    files=$(ls "$work/$n/vdir"/*.ics | wc -l)
+    [ "$files" = "$(messages "$n" | wc -l)" ] || fail "$n: $files files for $(messages "$n" | wc -l) messages"
+    grep -q "0 written, 0 removed in the folder; 0 added, 0 changed, 0 finished" "$work/$n/sync.out" \
+        || fail "$n still had work: $(cat "$work/$n/sync.out")"
+done
+echo "PASS"

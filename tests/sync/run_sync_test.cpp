@@ -1,0 +1,130 @@
+// run_sync on real files: what it writes, what it refuses, and the report.
+#include "sync/run_sync.h"
+
+#include <gtest/gtest.h>
+
+#include "core/install_lock.h"
+#include "core/message_ids.h"
+#include "sync/sync_state.h"
+#include "sync_fixture.h"
+
+namespace mb::sync::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string summary(const std::string& folder, const std::string& counts) {
+    return "synced with " + folder + ": " + counts + "\n";
+}
+
+TEST(RunSync, TheFirstSyncWritesEveryMessageAndReportsIt) {
+    SyncedInstallation s;
+    s.write_messages({nondated("Water the plants"), message(kind::kWeekly, kToday, "Team meeting", 0, 0, 0, 255, 3)});
+    const SyncRun r = s.sync();
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, summary(fs::canonical(s.folder()).string(),
+                             "2 written, 0 removed in the folder; 0 added, 0 changed, 0 finished in the database; "
+                             "0 conflicts"));
+    EXPECT_EQ(s.files().size(), 2u);
+    EXPECT_TRUE(in_agreement(s));
+    // The record layout is untouched: the UIDs and the state live beside it.
+    EXPECT_EQ(fs::file_size(s.inst / "mess-of-.d8a"), 2 * kMessageRecordSize);
+    EXPECT_TRUE(fs::exists(s.inst / kMessageIdsFile));
+    EXPECT_TRUE(fs::exists(s.inst / kSyncStateFile));
+
+    const SyncRun again = s.sync();
+    EXPECT_EQ(again.out, summary(fs::canonical(s.folder()).string(),
+                                 "0 written, 0 removed in the folder; 0 added, 0 changed, 0 finished in the "
+                                 "database; 0 conflicts"));
+}
+
+TEST(RunSync, MakesTheFolderWithItsParents) {
+    SyncedInstallation s;
+    s.write_messages({nondated("One")});
+    MessageStore store = s.store();
+    SyncContext context;
+    context.today = kToday;
+    std::ostringstream out, err;
+    const std::string folder = (s.inst / "a" / "b" / "calendar").string();
+    EXPECT_EQ(run_sync(store, folder, context, out, err), 0) << err.str();
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+TEST(RunSync, FilesFromTheFolderAreCountedIn) {
+    SyncedInstallation s;
+    s.write_messages({nondated("Here")});
+    fs::create_directory(s.folder());
+    write_file(s.inst / "vdir" / "x.ics",
+               "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:phone-1\r\nDTSTAMP:20231201T000000Z\r\n"
+               "DTSTART;VALUE=DATE:19931220\r\nSUMMARY:Dentist\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    const SyncRun r = s.sync();
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("1 written, 0 removed in the folder; 1 added"), std::string::npos) << r.out;
+    EXPECT_EQ(s.inst.read_settings().onetime_count, 1);
+    EXPECT_TRUE(in_agreement(s));
+}
+
+TEST(RunSync, IsRefusedWhileAnotherMbellHoldsTheDirectory) {
+    SyncedInstallation s;
+    s.write_messages({nondated("One")});
+    auto held = InstallLock::try_acquire(s.dir());
+    ASSERT_TRUE(held && held->held());
+    const SyncRun r = s.sync();
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "mbell: another mbell is using " + s.dir() + "; sync again when it has ended\n");
+    EXPECT_FALSE(fs::exists(s.folder()));
+    EXPECT_FALSE(fs::exists(s.inst / kSyncStateFile));
+}
+
+TEST(RunSync, NeedsADatabase) {
+    SyncedInstallation s;
+    s.inst.remove("mess-of-.d8a");
+    const SyncRun r = s.sync();
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("there is no message database (mess-of-.d8a)"), std::string::npos) << r.err;
+}
+
+TEST(RunSync, KeepsToTheFolderItSyncsWith) {
+    SyncedInstallation s;
+    s.write_messages({nondated("One")});
+    ASSERT_EQ(s.sync().code, 0);
+    MessageStore store = s.store();
+    SyncContext context;
+    context.today = kToday;
+    std::ostringstream out, err;
+    EXPECT_EQ(run_sync(store, (s.inst / "other").string(), context, out, err), 1);
+    EXPECT_NE(err.str().find("this installation syncs with " + fs::canonical(s.folder()).string()),
+              std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find("remove mess-of-.syn"), std::string::npos) << err.str();
+    EXPECT_TRUE(fs::is_empty(s.inst / "other"));
+}
+
+TEST(RunSync, AnEmptiedFolderFinishesNothing) {
+    SyncedInstallation s;
+    s.write_messages({nondated("One"), nondated("Two")});
+    ASSERT_EQ(s.sync().code, 0);
+    for (const auto& [name, bytes] : s.files()) fs::remove(s.inst / "vdir" / name);
+    const SyncRun r = s.sync();
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("holds no items, but 2 messages were synced with it"), std::string::npos) << r.err;
+    EXPECT_EQ(message_list(s.store()).size(), 2u);
+}
+
+TEST(RunSync, ADamagedStateSyncsAsNewAndLosesNothing) {
+    SyncedInstallation s;
+    s.write_messages({nondated("One"), nondated("Two")});
+    ASSERT_EQ(s.sync().code, 0);
+    write_file(s.inst / kSyncStateFile, "garbage\n");
+    const SyncRun r = s.sync();
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.err.find("mess-of-.syn is damaged"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("0 written, 0 removed in the folder; 0 added, 0 changed, 0 finished"), std::string::npos)
+        << r.out;
+    EXPECT_TRUE(in_agreement(s));
+}
+
+}  // namespace
+}  // namespace mb::sync::test
