@@ -34,7 +34,7 @@ SH
 tm -f "$work/tmux.conf" new-session -d -s mb -x 80 -y 25 "bash '$work/run.sh' one"
 wait_for 30 shows 'Esc=Exit.' || fail "the first mbell did not show its main screen"
 shows 'First.' || fail "the first mbell does not list the first message"
-snapshot() { (cd "$inst" && sha256sum -- * | sort); }
+snapshot() { (cd "$inst" && find . -type f -exec sha256sum -- {} + | sort); }
 before="$(snapshot)"
 
 tm new-window -d -t mb -n two "bash '$work/run.sh' two"
