@@ -147,14 +147,19 @@ private:
             step("uids");
             plan.ids_during.save(dir_);
         }
+        // The folder's entries are synced once, after its last change, but
+        // a conflict's copy lands before the write that overwrites its
+        // original.
         for (const FileWrite& w : plan.writes) {
             step("file " + w.name);
-            write_durably(folder_ + "/" + w.name, w.bytes);
+            write_durably(folder_ + "/" + w.name, w.bytes, false);
+            if (w.lands_first) sync_directory(folder_);
         }
         for (const std::string& name : plan.removals) {
             step("remove " + name);
-            remove_durably(folder_ + "/" + name);
+            remove_durably(folder_ + "/" + name, false);
         }
+        if (!plan.writes.empty() || !plan.removals.empty()) sync_directory(folder_);
         if (plan.database_changed) {
             step("database");
             store_.replace_all(plan.records);
