@@ -387,6 +387,17 @@ TEST(AgendaErrors, NoDatabaseNamesTheDirectoryAndMbinst) {
     EXPECT_TRUE(unchanged(before, inst.dir()));
 }
 
+TEST(AgendaErrors, ADatabaseThatCannotBeOpenedIsARunTimeError) {
+    // There, but not a file to read: the open's error, not a missing database.
+    Installation inst;
+    inst.remove("mess-of-.d8a");
+    fs::create_directory(inst / "mess-of-.d8a");
+    const Ran r = mbell({"--list"}, inst.dir(), {"MBELL_TODAY=2024-02-26"});
+    EXPECT_EQ(r.code, 5);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Runtime error 5 at open " + inst.dir().string() + "/mess-of-.d8a\n");
+}
+
 TEST(AgendaErrors, AFailedWriteIsARunTimeError) {
     Installation inst;
     inst.write_messages({nondated("Buy milk")});
