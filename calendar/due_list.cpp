@@ -13,8 +13,10 @@ bool is_due(const RecordView& r, DayNumber today) {
 
 void build_due_list(DueList& due, DayNumber today, const MessageStore& store) {
     due.entries.fill(DueEntry{});
-    const auto order = select_due<DueEntry>(store, today, [](long record, const RecordView& r) {
-        return DueEntry{static_cast<std::int16_t>(r.kind()), static_cast<std::int16_t>(record)};
+    DueOrder<DueEntry> order;
+    order.reserve(static_cast<std::size_t>(store.record_count()));
+    for_each_due(store, today, [&order](long record, const RecordView& r) {
+        order.add(r.kind(), DueEntry{static_cast<std::int16_t>(r.kind()), static_cast<std::int16_t>(record)});
     });
     int position = 0;
     order.visit([&due, &position](const DueEntry& e) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/message_store.h"
@@ -38,34 +39,41 @@ struct DueList {
 bool is_due(const RecordView& r, DayNumber today);
 
 // The display order: kind 6 first, then 5 down to 2, non-dated last; within
-// a kind the order of adding, which is file order for a scan. Items are
-// bucketed as they come, so nothing is sorted.
+// a kind the order of the file.
+inline constexpr std::array<std::uint8_t, 6> kDisplayOrder = {kind::kPeriod, kind::kWeekly, kind::kMonthly,
+                                                             kind::kYearly, kind::kOneTime, kind::kNonDated};
+
+// A kind's place in the display order: 0 for kind 6 .. 5 for non-dated.
+constexpr std::size_t display_rank(std::uint8_t k) { return static_cast<std::size_t>(kind::kPeriod - k); }
+
+// Items in display order. They are kept in one array as they come (in file
+// order, from a scan) and handed out kind by kind.
 template <class Item>
 class DueOrder {
 public:
+    void reserve(std::size_t n) { items_.reserve(n); }
     // k: 1 to 6.
-    void add(std::uint8_t k, Item item) { by_kind_[k].push_back(std::move(item)); }
+    void add(std::uint8_t k, Item item) { items_.push_back({k, std::move(item)}); }
+    std::size_t size() const { return items_.size(); }
     // visit(item) in display order, until it returns false.
     template <class Visit>
     void visit(Visit&& visit) const {
-        for (int k = kind::kPeriod; k >= kind::kNonDated; --k)
-            for (const Item& item : by_kind_[static_cast<std::size_t>(k)])
-                if (!visit(item)) return;
+        for (std::uint8_t k : kDisplayOrder)
+            for (const auto& [item_kind, item] : items_)
+                if (item_kind == k && !visit(item)) return;
     }
 
 private:
-    std::array<std::vector<Item>, kind::kPeriod + 1> by_kind_;
+    std::vector<std::pair<std::uint8_t, Item>> items_;
 };
 
-// One pass over the store: make(record, view) for each due message, kept in
-// display order.
-template <class Item, class Make>
-DueOrder<Item> select_due(const MessageStore& store, DayNumber today, Make&& make) {
-    DueOrder<Item> order;
-    store.scan([&order, &make, today](long record, const RecordView& r) {
-        if (is_due(r, today)) order.add(r.kind(), make(record, r));
+// One pass over the store: visit(record, view) for each due message, in
+// file order.
+template <class Visit>
+void for_each_due(const MessageStore& store, DayNumber today, Visit&& visit) {
+    store.scan([&visit, today](long record, const RecordView& r) {
+        if (is_due(r, today)) visit(record, r);
     });
-    return order;
 }
 
 // Rebuilds the list from the store's messages. More than 1000 due messages:

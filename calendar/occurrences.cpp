@@ -6,8 +6,7 @@
 
 namespace mb {
 
-void for_each_occurrence(const MessageRecord& r, DayNumber first, DayNumber last,
-                         const std::function<void(const Occurrence&)>& visit) {
+void append_occurrences(const MessageRecord& r, DayNumber first, DayNumber last, std::vector<Occurrence>& out) {
     if (r.kind < kind::kOneTime || r.kind > kind::kPeriod) return;
     MessageRecord at = r;
     DayNumber shown_from = first;
@@ -16,10 +15,10 @@ void for_each_occurrence(const MessageRecord& r, DayNumber first, DayNumber last
         const DayNumber due_from = std::max(shown_from, at.target - at.advance);
         if (due_from > last) return;
         if (at.target > last) {
-            visit(Occurrence{at.target, true});
+            out.push_back(Occurrence{at.target, true});
             return;
         }
-        visit(Occurrence{at.target, false});
+        out.push_back(Occurrence{at.target, false});
         if (at.kind == kind::kOneTime) return;
         const DayNumber dismissed_on = std::max(at.target, due_from);
         const DayNumber next = next_occurrence(at, dismissed_on);

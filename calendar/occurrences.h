@@ -4,7 +4,7 @@
 // dismissing moves a message through (calendar/reschedule.h).
 #pragma once
 
-#include <functional>
+#include <vector>
 
 #include "core/records.h"
 
@@ -30,8 +30,8 @@ struct Occurrence {
 // and as early when its date lies after the span but it is due within it.
 // step only decides on which later days a reminder returns, so it never
 // changes what is listed. Non-dated and free records have no occurrences.
-void for_each_occurrence(const MessageRecord& r, DayNumber first, DayNumber last,
-                         const std::function<void(const Occurrence&)>& visit);
+// Appends them to `out`, in date order.
+void append_occurrences(const MessageRecord& r, DayNumber first, DayNumber last, std::vector<Occurrence>& out);
 
 // The last day an agenda reaches: 9999-12-31, where dates stop.
 constexpr DayNumber kLastAgendaDay = 5373484;

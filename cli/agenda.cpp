@@ -1,68 +1,121 @@
 #include "cli/agenda.h"
 
 #include <algorithm>
+#include <array>
 
 #include "calendar/due_list.h"
 #include "calendar/occurrences.h"
+#include "cli/agenda_format.h"
 #include "core/message_store.h"
-#include "core/text.h"
+#include "platform/cp437.h"
 
 namespace mb {
 namespace {
 
-std::string trimmed(const std::string& text) { return trim_right(trim_left(text)); }
+// A message's text without leading and trailing blanks, in UTF-8.
+void append_trimmed_utf8(std::string& out, std::string_view cp437) {
+    const std::size_t from = cp437.find_first_not_of(' ');
+    if (from == std::string_view::npos) return;
+    append_cp437_as_utf8(out, cp437.substr(from, cp437.find_last_not_of(' ') - from + 1));
+}
 
-AgendaEntry entry_of(long record, const RecordView& r, bool today_only, DayNumber today) {
-    AgendaEntry e;
-    e.record = record;
-    e.kind = r.kind();
-    if (e.kind != kind::kNonDated) {
-        e.date = e.target = r.target();
-        e.early = today_only && e.date > today;
-    }
-    e.text = trimmed(r.text());
-    return e;
+// Non-dated first, then by date, and within a date in display order (file
+// order within a kind). The entries come in file order. Most dates lie
+// within the span: each (day, kind) has a place of its own, counted out in
+// one pass; the few entries before the span (still due) and after it
+// (announced early) are then sorted by date, which keeps that order.
+std::vector<AgendaEntry> by_date(const std::vector<AgendaEntry>& in_file_order, DayNumber first, DayNumber last) {
+    constexpr std::size_t kRanks = kDisplayOrder.size();
+    const auto days = static_cast<std::size_t>(last - first) + 1;
+    enum : std::size_t { kNonDated, kBefore, kFirstDay };
+    const std::size_t after = kFirstDay + days;
+    auto place_of = [&](const AgendaEntry& e) {
+        const std::size_t group = e.kind == kind::kNonDated ? kNonDated
+                                  : e.date < first          ? kBefore
+                                  : e.date > last           ? after
+                                                            : kFirstDay + static_cast<std::size_t>(e.date - first);
+        return group * kRanks + display_rank(e.kind);
+    };
+    std::vector<std::size_t> next((after + 1) * kRanks + 1, 0);
+    for (const AgendaEntry& e : in_file_order) ++next[place_of(e) + 1];
+    for (std::size_t p = 1; p < next.size(); ++p) next[p] += next[p - 1];
+    const std::size_t before_from = next[kBefore * kRanks], before_to = next[kFirstDay * kRanks];
+    const std::size_t after_from = next[after * kRanks];
+    std::vector<AgendaEntry> out(in_file_order.size());
+    for (const AgendaEntry& e : in_file_order) out[next[place_of(e)]++] = e;
+    auto earlier = [](const AgendaEntry& x, const AgendaEntry& y) { return x.date < y.date; };
+    std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(before_from),
+                     out.begin() + static_cast<std::ptrdiff_t>(before_to), earlier);
+    std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(after_from), out.end(), earlier);
+    return out;
 }
 
 }  // namespace
 
-std::vector<AgendaEntry> due_agenda(const MessageStore& store, DayNumber today) {
-    const auto order = select_due<AgendaEntry>(
-        store, today, [today](long record, const RecordView& r) { return entry_of(record, r, true, today); });
-    std::vector<AgendaEntry> out;
-    order.visit([&out](const AgendaEntry& e) {
-        out.push_back(e);
-        return true;
-    });
-    return out;
+// Converted while the record is at hand, once for all its occurrences.
+void Agenda::add_text(std::string_view cp437, AgendaEntry& e) {
+    e.text_at = static_cast<std::uint32_t>(texts.size());
+    append_trimmed_utf8(texts, cp437);
+    e.text_size = static_cast<std::uint16_t>(texts.size() - e.text_at);  // at most 3 x 120
 }
 
-std::vector<AgendaEntry> span_agenda(const MessageStore& store, DayNumber first, DayNumber last) {
-    DueOrder<AgendaEntry> order;
-    store.scan([&order, first, last](long record, const RecordView& r) {
+// Room for the texts of most databases at once: growing the buffer would
+// copy it over and over.
+void reserve_texts(Agenda& a, const MessageStore& store) {
+    a.texts.reserve(static_cast<std::size_t>(store.record_count()) * 64);
+}
+
+void write_due_list(const MessageStore& store, DayNumber today, AgendaWriter& writer) {
+    // Each kind's entries are written as they come, the kinds put out in
+    // display order at the end.
+    std::array<TextBlocks, kind::kPeriod + 1> by_kind;
+    std::string text;
+    for_each_due(store, today, [&](long record, const RecordView& r) {
+        AgendaEntry e;
+        e.record = static_cast<std::int32_t>(record);
+        e.kind = r.kind();
+        if (e.kind != kind::kNonDated) {
+            e.date = e.target = r.target();
+            e.early = e.target > today;
+        }
+        text.clear();
+        append_trimmed_utf8(text, r.text_view());
+        writer.append(by_kind[e.kind], e, text);
+    });
+    for (std::uint8_t k : kDisplayOrder) writer.put(by_kind[k]);
+    writer.finish();
+}
+
+Agenda span_agenda(const MessageStore& store, DayNumber first, DayNumber last) {
+    Agenda a;
+    reserve_texts(a, store);
+    std::vector<AgendaEntry> found;
+    found.reserve(static_cast<std::size_t>(store.record_count()));
+    std::vector<Occurrence> occurrences;
+    store.scan([&](long record, const RecordView& r) {
         const std::uint8_t k = r.kind();
+        AgendaEntry e{static_cast<std::int32_t>(record), k};
         if (k == kind::kNonDated) {
-            order.add(k, entry_of(record, r, false, first));
+            a.add_text(r.text_view(), e);
+            found.push_back(e);
             return;
         }
         // Nothing of a message comes up before its first reminder day.
         if (k < kind::kOneTime || k > kind::kPeriod || !(r.target() - r.advance() <= last)) return;
         const MessageRecord m = r.decode();
-        const std::string text = trimmed(m.text());
-        for_each_occurrence(m, first, last, [&](const Occurrence& o) {
-            order.add(k, AgendaEntry{record, k, o.date, m.target, o.early, text});
-        });
+        occurrences.clear();
+        append_occurrences(m, first, last, occurrences);
+        if (occurrences.empty()) return;
+        e.target = m.target;
+        a.add_text(r.text_view(), e);
+        for (const Occurrence& o : occurrences) {
+            e.date = o.date;
+            e.early = o.early;
+            found.push_back(e);
+        }
     });
-    // Non-dated first, then by date; the display order stays within a date.
-    std::vector<AgendaEntry> out;
-    order.visit([&out](const AgendaEntry& e) {
-        out.push_back(e);
-        return true;
-    });
-    const auto dated = std::stable_partition(out.begin(), out.end(),
-                                             [](const AgendaEntry& e) { return e.kind == kind::kNonDated; });
-    std::stable_sort(dated, out.end(), [](const AgendaEntry& a, const AgendaEntry& b) { return a.date < b.date; });
-    return out;
+    a.entries = by_date(found, first, last);
+    return a;
 }
 
 }  // namespace mb

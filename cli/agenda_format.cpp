@@ -4,13 +4,14 @@
 #include <langinfo.h>
 #include <strings.h>
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 
 #include "calendar/day_number.h"
-#include "platform/cp437.h"
+#include "core/text.h"
 
 namespace mb {
 namespace {
@@ -21,10 +22,42 @@ bool is_utf8_or_ascii(const char* codeset) {
     return false;
 }
 
-void append_number(std::string& out, int value, int width) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*d", width, value);
-    out += buf;
+// Blocks are handed on at about this size.
+constexpr std::size_t kBlock = 1 << 16;
+// Room for the longest entry: a JSON object of a text of 120 characters of
+// three bytes, each escaped at worst.
+constexpr std::size_t kLongestEntry = 2048;
+
+constexpr DayNumber kFirstDay = 1721426;  // 0001-01-01
+constexpr DayNumber kLastDay = 5373484;   // 9999-12-31
+
+void put_digits(char* out, int value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
+}
+
+void append_json_string(std::string& out, std::string_view utf8) {
+    out += '"';
+    for (char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    out += '"';
 }
 
 }  // namespace
@@ -82,81 +115,137 @@ const char* kind_name(std::uint8_t kind) {
 
 std::string iso_date(DayNumber day) {
     const Date d = date_of(day);
-    std::string s;
-    append_number(s, d.year, 4);
-    s += '-';
-    append_number(s, d.month, 2);
-    s += '-';
-    append_number(s, d.day, 2);
-    return s;
-}
-
-std::string agenda_line(const AgendaEntry& e) {
-    std::string line;
-    if (e.kind == kind::kNonDated) {
-        line.assign(14, ' ');
-    } else {
-        line = iso_date(e.date) + ' ' + weekday_abbreviation(weekday_of_day_number(e.date));
-    }
-    line += "  ";
-    line += cp437_to_utf8(e.text);
-    return line;
-}
-
-std::string agenda_lines(const std::vector<AgendaEntry>& entries, const OutputCharset& charset) {
-    std::string out;
-    for (const AgendaEntry& e : entries) {
-        out += agenda_line(e);
-        out += '\n';
-    }
-    return charset.from_utf8(out);
+    char text[10];
+    put_digits(text, d.year, 4);
+    text[4] = '-';
+    put_digits(text + 5, d.month, 2);
+    text[7] = '-';
+    put_digits(text + 8, d.day, 2);
+    return std::string(text, sizeof text);
 }
 
 std::string json_string(std::string_view utf8) {
-    std::string out = "\"";
-    for (char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    out += '"';
+    std::string out;
+    append_json_string(out, utf8);
     return out;
 }
 
-std::string agenda_json(const std::vector<AgendaEntry>& entries) {
-    if (entries.empty()) return "[]\n";
-    std::string out = "[\n";
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const AgendaEntry& e = entries[i];
-        const bool dated = e.kind != kind::kNonDated;
-        auto date_or_null = [dated](DayNumber d) { return dated ? "\"" + iso_date(d) + "\"" : std::string("null"); };
-        out += "  {\"date\": " + date_or_null(e.date);
-        out += ", \"weekday\": ";
-        out += dated ? json_string(weekday_abbreviation(weekday_of_day_number(e.date))) : "null";
-        out += ", \"kind\": ";
-        out += json_string(kind_name(e.kind));
-        out += ", \"text\": " + json_string(cp437_to_utf8(e.text));
-        out += ", \"target\": " + date_or_null(e.target);
-        out += ", \"early\": ";
-        out += e.early ? "true" : "false";
-        out += i + 1 < entries.size() ? "},\n" : "}\n";
+std::string& TextBlocks::tail() {
+    if (blocks_.empty() || blocks_.back().size() >= kBlock) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(kBlock + kLongestEntry);
     }
-    out += "]\n";
+    return blocks_.back();
+}
+
+bool TextBlocks::full() const { return !blocks_.empty() && blocks_.back().size() >= kBlock; }
+
+AgendaWriter::AgendaWriter(AgendaForm form, OutputCharset charset, std::function<void(std::string_view)> write)
+    : form_(form), charset_(std::move(charset)), write_(std::move(write)) {}
+
+const char* AgendaWriter::date_text(DayNumber day) {
+    // Days from a damaged record are shown as date_of clamps them.
+    day = std::isnan(day) ? kFirstDay : std::clamp(std::trunc(day), kFirstDay, kLastDay);
+    DateText& d = dates_[static_cast<std::size_t>(day) % dates_.size()];
+    if (!d.filled || d.day != day) {
+        static constexpr std::array<const char*, 7> kShort = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+        const std::string iso = iso_date(day);
+        std::copy(iso.begin(), iso.end(), d.text);
+        d.text[10] = ' ';
+        const char* w = kShort[static_cast<std::size_t>(weekday_of_day_number(day))];
+        std::copy(w, w + 3, d.text + 11);
+        d.day = day;
+        d.filled = true;
+    }
+    return d.text;
+}
+
+void AgendaWriter::append(TextBlocks& blocks, const AgendaEntry& e, std::string_view text) {
+    ++count_;
+    if (form_ == AgendaForm::count) return;
+    std::string& out = blocks.tail();
+    const bool dated = e.kind != kind::kNonDated;
+    if (form_ == AgendaForm::lines) {
+        // The line is put together here and appended at once.
+        char line[16 + 3 * kMessageTextMax + 1];
+        const std::size_t size = std::min(text.size(), 3 * kMessageTextMax);
+        if (dated) {
+            std::copy_n(date_text(e.date), sizeof DateText::text, line);
+            line[14] = line[15] = ' ';
+        } else {
+            std::fill_n(line, 16, ' ');
+        }
+        std::copy_n(text.data(), size, line + 16);
+        line[16 + size] = '\n';
+        out.append(line, 17 + size);
+        return;
+    }
+    // Each object begins with its separator; the first one's becomes "[".
+    auto date_or_null = [&](DayNumber day) {
+        if (!dated) {
+            out += "null";
+            return;
+        }
+        out += '"';
+        out.append(date_text(day), 10);
+        out += '"';
+    };
+    out += ",\n  {\"date\": ";
+    date_or_null(e.date);
+    out += ", \"weekday\": ";
+    if (dated) {
+        out += '"';
+        out.append(date_text(e.date) + 11, 3);
+        out += '"';
+    } else {
+        out += "null";
+    }
+    out += ", \"kind\": \"";
+    out += kind_name(e.kind);
+    out += "\", \"text\": ";
+    append_json_string(out, text);
+    out += ", \"target\": ";
+    date_or_null(e.target);
+    out += e.early ? ", \"early\": true}" : ", \"early\": false}";
+}
+
+void AgendaWriter::put_piece(std::string_view piece) {
+    if (piece.empty()) return;
+    if (form_ == AgendaForm::json && !started_) {
+        write_("[\n");
+        piece.remove_prefix(2);  // the first object's ",\n"
+    }
+    started_ = true;
+    if (form_ == AgendaForm::lines && !charset_.codeset().empty())
+        write_(charset_.from_utf8(piece));
+    else
+        write_(piece);
+}
+
+void AgendaWriter::put(TextBlocks& appended) {
+    for (const std::string& block : appended.blocks()) put_piece(block);
+    appended.clear();
+}
+
+void AgendaWriter::finish() {
+    if (form_ == AgendaForm::count) write_(decimal(count_) + "\n");
+    if (form_ == AgendaForm::json) write_(started_ ? "\n]\n" : "[]\n");
+}
+
+void write_agenda(const Agenda& agenda, AgendaWriter& writer) {
+    TextBlocks blocks;
+    for (const AgendaEntry& e : agenda.entries) {
+        writer.append(blocks, e, agenda.text(e));
+        if (blocks.full()) writer.put(blocks);
+    }
+    writer.put(blocks);
+    writer.finish();
+}
+
+std::string agenda_text(const Agenda& agenda, AgendaForm form, const OutputCharset& charset) {
+    std::string out;
+    AgendaWriter writer(form, charset, [&out](std::string_view piece) { out.append(piece); });
+    write_agenda(agenda, writer);
     return out;
 }
 

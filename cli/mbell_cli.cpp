@@ -60,16 +60,16 @@ int print_agenda(CliRun& run) {
                 << "; run mbinst there to make one\n";
         return 1;
     }
-    const std::vector<AgendaEntry> entries =
-        o.action == CliAction::list
-            ? due_agenda(store, *today)
-            : span_agenda(store, *today, std::min(*today + (o.days - 1), kLastAgendaDay));
-    if (o.count) {
-        run.out << decimal(static_cast<long>(entries.size())) << '\n';
-    } else if (o.json) {
-        run.out << agenda_json(entries);
+    const AgendaForm form = o.count ? AgendaForm::count : o.json ? AgendaForm::json : AgendaForm::lines;
+    AgendaWriter writer(form, form == AgendaForm::lines ? OutputCharset::from_locale() : OutputCharset::utf8(),
+                        [&run](std::string_view piece) {
+                            run.out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+                        });
+    if (o.action == CliAction::list) {
+        write_due_list(store, *today, writer);
     } else {
-        run.out << agenda_lines(entries, OutputCharset::from_locale());
+        const DayNumber last = std::min(*today + (o.days - 1), kLastAgendaDay);
+        write_agenda(span_agenda(store, *today, last), writer);
     }
     if (!run.out.flush()) raise_runtime_error(dos_error::kWriteError, "write the agenda");
     return 0;

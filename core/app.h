@@ -10,6 +10,7 @@
 #include "core/records.h"
 #include "platform/platform.h"
 #include "platform/video.h"
+#include "screen/display.h"
 #include "ui/main_screen_state.h"
 
 namespace mb {
@@ -29,21 +30,20 @@ struct Directories {
     std::string install;  // holds the data files; current while MBELL runs
 };
 
-struct App {
-    explicit App(const Platform& p) : platform(p) {}
+// The buffer, the console attribute and the terminal (the Display) are
+// what screen/ is given; the rest is for core/, calendar/, ui/ and output/.
+struct App : Display {
+    explicit App(const Platform& p) : Display(p.terminal), platform(p) {}
 
     Platform platform;
-    Terminal& terminal() { return platform.terminal; }
 
-    ScreenBuffer screen;              // screen/
-    std::uint8_t console_attr = 14;   // screen/: 14 on colour displays, else 15
     Today today;                      // core/
     Directories dirs;                 // core/
     MessageStore store;               // core/: the install directory's messages (it is current)
     DueList due;                      // calendar/
     MainScreenState main;             // ui/
     std::string saying_line;          // output/: centred saying, or empty
-    KeyEvent key;                     // screen/: the key event shared by the key loops
+    KeyEvent key;                     // ui/: the key event shared by the key loops
 
     void clear_key() { key = KeyEvent{}; }
 };

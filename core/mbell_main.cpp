@@ -11,9 +11,13 @@
 #include "platform/terminal/terminal.h"
 
 int main(int argc, char** argv) {
-    if (argc > 1)
+    if (argc > 1) {
+        // Agendas run to megabytes: straight through the streams' own
+        // buffers, not a line of stdio at a time.
+        std::ios::sync_with_stdio(false);
         return mb::run_mbell_cli(std::vector<std::string>(argv + 1, argv + argc), mb::read_install_slot(), std::cout,
                                  std::cerr);
+    }
     auto clock = mb::make_clock_from_environment("mbell");
     if (!clock) return 2;
     auto terminal = mb::make_terminal();

@@ -62,9 +62,11 @@ MessageBytes encode_message(const MessageRecord& r) {
 MessageRecord decode_message(const MessageBytes& b) { return RecordView(b.data()).decode(); }
 
 DayNumber RecordView::target() const { return get_real6(bytes_ + at::kTarget); }
-std::string RecordView::text() const {
+std::string RecordView::text() const { return std::string(text_view()); }
+
+std::string_view RecordView::text_view() const {
     const std::size_t n = std::min<std::size_t>(bytes_[at::kTextLength], kMessageTextMax);
-    return std::string(reinterpret_cast<const char*>(bytes_ + at::kText), n);
+    return std::string_view(reinterpret_cast<const char*>(bytes_ + at::kText), n);
 }
 
 MessageRecord RecordView::decode() const {

@@ -92,6 +92,8 @@ public:
     std::uint16_t period() const { return static_cast<std::uint16_t>(ordinal() | (weekday() << 8)); }
     // The significant characters, as MessageRecord::text.
     std::string text() const;
+    // The same, in place: valid while the view's bytes are.
+    std::string_view text_view() const;
     // The whole record.
     MessageRecord decode() const;
 

@@ -4,17 +4,24 @@
 // parses each component on its own, several threads at once, and the
 // events and to-dos are put back under their calendar.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 
+#include "ical/calendar_reader.h"
 #include "ical/ical_mapping.h"
 #include "ical/parallel.h"
+#include "ical/report_text.h"
 
 namespace mb::ical {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Line {
     std::string_view text;  // without its line end
@@ -43,18 +50,20 @@ private:
     long number_ = 0;
 };
 
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// Names in iCalendar are ASCII and case-insensitive.
 bool iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
 }
 
 // "BEGIN:NAME" or "END:NAME" (a folded continuation line is neither).
 std::optional<std::string> marker(std::string_view line, std::string_view word) {
-    if (line.size() <= word.size() || !iequals(line.substr(0, word.size()), word)) return std::nullopt;
+    if (line.size() <= word.size() || (line[0] | 0x20) != (word[0] | 0x20)) return std::nullopt;
+    if (!iequals(line.substr(0, word.size()), word)) return std::nullopt;
     std::string name(line.substr(word.size()));
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : name) c = upper(c);
     return name;
 }
 
@@ -174,7 +183,76 @@ std::optional<std::string> fatal_error(icalcomponent* c) {
 
 std::string summary_for_error(icalcomponent* c) {
     const char* s = icalcomponent_get_summary(c);
-    return s && *s ? std::string(" \"") + s + "\"" : std::string();
+    return s && *s ? std::string(" \"") + printable(s) + "\"" : std::string();
+}
+
+}  // namespace
+
+namespace {
+
+// The calendars of the frames, or why they cannot be read.
+std::string read_frames(const Framing& framing, std::vector<Component>& calendars) {
+    for (const Frame& frame : framing.frames) {
+        Component root(icalparser_parse_string(frame.text.c_str()));
+        if (!root || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT)
+            return "not an iCalendar file (its calendar cannot be read)";
+        icalproperty* version = icalcomponent_get_first_property(root.get(), ICAL_VERSION_PROPERTY);
+        const char* v = version ? icalproperty_get_version(version) : nullptr;
+        if (v && std::string_view(v).find("2.0") == std::string_view::npos)
+            return std::string("a calendar of version ") + v + ", not iCalendar 2.0";
+        calendars.push_back(std::move(root));
+    }
+    return {};
+}
+
+// The properties the mapping to a message reads (and the component lines).
+constexpr std::string_view kMappedProperties[] = {"BEGIN",  "END",     "UID",   "SUMMARY",       "DTSTART",
+                                                  "DTEND",  "DURATION", "DUE",  "RRULE",         "EXRULE",
+                                                  "RDATE",  "EXDATE",  "STATUS", "RECURRENCE-ID", "COMPLETED",
+                                                  "TRIGGER"};
+
+bool mapped_property(std::string_view line) {
+    std::size_t end = line.find_first_of(";:");
+    std::string_view name = line.substr(0, end == std::string_view::npos ? line.size() : end);
+    return std::any_of(std::begin(kMappedProperties), std::end(kMappedProperties),
+                       [&](std::string_view p) { return iequals(name, p); });
+}
+
+// The lines of a component that the mapping reads, each with its folded
+// continuation lines: libical spends most of an import on the others
+// (DTSTAMP, DESCRIPTION, ATTENDEE, X- properties), which no message holds.
+void mapped_lines(std::string_view block, std::string& out) {
+    out.clear();
+    LineReader lines(block);
+    Line line;
+    bool keep = false;
+    while (lines.next(line)) {
+        const bool continued = !line.text.empty() && (line.text[0] == ' ' || line.text[0] == '\t');
+        if (!continued) keep = mapped_property(line.text);
+        if (keep) out.append(block.substr(line.begin, line.end - line.begin));
+    }
+}
+
+// One item parsed on its own (only what the mapping reads, when asked);
+// `error` says why it cannot be used.
+Component parse_item(std::string_view text, const Block& b, bool mapped_only, std::string& buffer, std::string& error) {
+    if (mapped_only)
+        mapped_lines(text.substr(b.begin, b.end - b.begin), buffer);
+    else
+        buffer.assign(text.substr(b.begin, b.end - b.begin));
+    Component item(icalparser_parse_string(buffer.c_str()));
+    if (!item || icalcomponent_kind_to_string(icalcomponent_isa(item.get())) != b.name)
+        error = "a " + b.name + " that cannot be read";
+    else if (auto e = fatal_error(item.get()))
+        error = "a broken " + b.name + summary_for_error(item.get()) + ": " + printable(*e);
+    if (!error.empty()) error += " (" + line_ref(b.line) + ")";
+    return item;
+}
+
+std::string first_error(const std::vector<std::string>& errors) {
+    for (const std::string& e : errors)
+        if (!e.empty()) return e;
+    return {};
 }
 
 }  // namespace
@@ -182,44 +260,21 @@ std::string summary_for_error(icalcomponent* c) {
 ParsedCalendar read_calendar(std::string_view text) {
     ParsedCalendar parsed;
     Framing framing = frame_text(text);
-    if (!framing.error.empty()) {
-        parsed.error = framing.error;
+    parsed.error = framing.error.empty() ? read_frames(framing, parsed.calendars) : framing.error;
+    if (!parsed.ok()) {
+        parsed.calendars.clear();
         return parsed;
-    }
-    for (const Frame& frame : framing.frames) {
-        Component root(icalparser_parse_string(frame.text.c_str()));
-        if (!root || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT) {
-            parsed.error = "not an iCalendar file (its calendar cannot be read)";
-            return parsed;
-        }
-        icalproperty* version = icalcomponent_get_first_property(root.get(), ICAL_VERSION_PROPERTY);
-        const char* v = version ? icalproperty_get_version(version) : nullptr;
-        if (v && std::string_view(v).find("2.0") == std::string_view::npos) {
-            parsed.error = std::string("a calendar of version ") + v + ", not iCalendar 2.0";
-            return parsed;
-        }
-        parsed.calendars.push_back(std::move(root));
     }
     const std::size_t n = framing.items.size();
     std::vector<Component> items(n);
     std::vector<std::string> errors(n);
     parallel_chunks(n, chunk_count(n), [&](std::size_t, std::size_t begin, std::size_t stop) {
         std::string buffer;
-        for (std::size_t i = begin; i < stop; ++i) {
-            const Block& b = framing.items[i];
-            buffer.assign(text.substr(b.begin, b.end - b.begin));
-            items[i].reset(icalparser_parse_string(buffer.c_str()));
-            if (!items[i] || icalcomponent_kind_to_string(icalcomponent_isa(items[i].get())) != b.name) {
-                errors[i] = "a " + b.name + " that cannot be read";
-            } else if (auto e = fatal_error(items[i].get())) {
-                errors[i] = "a broken " + b.name + summary_for_error(items[i].get()) + ": " + *e;
-            }
-        }
+        for (std::size_t i = begin; i < stop; ++i) items[i] = parse_item(text, framing.items[i], false, buffer, errors[i]);
     });
-    for (std::size_t i = 0; i < n; ++i) {
-        if (errors[i].empty()) continue;
+    parsed.error = first_error(errors);
+    if (!parsed.ok()) {
         parsed.calendars.clear();
-        parsed.error = errors[i] + " (" + line_ref(framing.items[i].line) + ")";
         return parsed;
     }
     for (std::size_t i = 0; i < n; ++i) {
@@ -230,25 +285,62 @@ ParsedCalendar read_calendar(std::string_view text) {
     return parsed;
 }
 
-ParsedCalendar read_calendar_file(const std::string& path) {
-    std::string text;
+std::string visit_calendar(std::string_view text, const std::function<void(std::size_t count)>& start,
+                           const std::function<void(std::size_t index, const icalcomponent* item)>& visit) {
+    Framing framing = frame_text(text);
+    std::vector<Component> calendars;
+    if (!framing.error.empty()) return framing.error;
+    if (std::string e = read_frames(framing, calendars); !e.empty()) return e;
+    const std::size_t n = framing.items.size();
+    start(n);
+    std::vector<std::string> errors(n);
+    parallel_chunks(n, chunk_count(n), [&](std::size_t, std::size_t begin, std::size_t stop) {
+        std::string buffer;
+        for (std::size_t i = begin; i < stop; ++i) {
+            Component item = parse_item(text, framing.items[i], true, buffer, errors[i]);
+            if (!errors[i].empty()) continue;
+            // Under its calendar for its time zones, but not in the
+            // calendar's list, which other threads share.
+            icalcomponent_set_parent(item.get(), calendars[framing.items[i].calendar].get());
+            visit(i, item.get());
+            icalcomponent_set_parent(item.get(), nullptr);
+        }
+    });
+    return first_error(errors);
+}
+
+std::string read_file_text(const std::string& path, std::string& text) {
     if (path == "-") {
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            ParsedCalendar failed;
-            failed.error = "cannot be read";
-            return failed;
-        }
-        std::ostringstream all;
-        all << in.rdbuf();
-        if (in.bad()) {
-            ParsedCalendar failed;
-            failed.error = "cannot be read";
-            return failed;
-        }
-        text = std::move(all).str();
+        return std::cin.bad() ? std::string("cannot be read") : std::string();
+    }
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return "cannot be read: it is a directory";
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return std::string("cannot be read: ") + std::strerror(errno);
+    // In one read where the size is known (a plain file).
+    const auto size = fs::file_size(path, ec);
+    if (!ec) text.reserve(static_cast<std::size_t>(size) + 1);
+    char buf[1 << 16];
+    std::size_t n;
+    if (!ec && size > 0) {
+        text.resize(static_cast<std::size_t>(size));
+        text.resize(std::fread(text.data(), 1, text.size(), f));
+    }
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    const bool failed = std::ferror(f);
+    const int saved = errno;
+    std::fclose(f);
+    if (failed) return std::string("cannot be read: ") + std::strerror(saved);
+    return {};
+}
+
+ParsedCalendar read_calendar_file(const std::string& path) {
+    std::string text;
+    if (std::string e = read_file_text(path, text); !e.empty()) {
+        ParsedCalendar failed;
+        failed.error = e;
+        return failed;
     }
     return read_calendar(text);
 }

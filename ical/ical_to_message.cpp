@@ -10,6 +10,7 @@
 #include "calendar/day_number.h"
 #include "calendar/reschedule.h"
 #include "ical/ical_mapping.h"
+#include "ical/report_text.h"
 #include "platform/cp437.h"
 
 namespace mb::ical {
@@ -102,7 +103,7 @@ private:
         skip(why);
         return false;
     }
-    std::string quoted() const { return "\"" + in_.summary + "\""; }
+    std::string quoted() const { return "\"" + printable(in_.summary) + "\""; }
 
     // --- dates ---
 
@@ -122,7 +123,7 @@ private:
         if (icaltimezone* z = icaltimezone_get_builtin_timezone_from_tzid(tzid)) return z;
         if (icaltimezone* z = icaltimezone_get_builtin_timezone(tzid)) return z;
         if (!unknown_zone_noted_) {
-            nearest(std::string("time zone ") + tzid + " is unknown: its times are taken as local times");
+            nearest("time zone " + printable(tzid) + " is unknown: its times are taken as local times");
             unknown_zone_noted_ = true;
         }
         return nullptr;

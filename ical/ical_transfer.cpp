@@ -6,14 +6,17 @@
 #include <fstream>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/data_files.h"
 #include "core/install_lock.h"
 #include "core/message_ids.h"
 #include "core/runtime_error.h"
+#include "ical/calendar_reader.h"
 #include "ical/calendar_writer.h"
 #include "ical/ical_mapping.h"
 #include "ical/parallel.h"
+#include "ical/report_text.h"
 
 namespace mb::ical {
 namespace {
@@ -50,12 +53,22 @@ bool keepable_uid(const std::string& uid) {
 }
 
 // A UID for an event whose own cannot be kept: the same for the same
-// event, so that importing the file again still finds it.
+// event (its kind, start, rule, due date and summary), so that importing
+// the file again still finds it.
 std::string derived_uid(const icalcomponent* item) {
-    char* text = icalcomponent_as_ical_string_r(const_cast<icalcomponent*>(item));
+    auto* c = const_cast<icalcomponent*>(item);
     std::uint64_t h = 1469598103934665603ULL;
-    for (const char* p = text; p && *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 1099511628211ULL;
-    std::free(text);
+    auto mix = [&h](std::string_view bytes) {
+        for (char ch : bytes) h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ULL;
+        h = (h ^ 0xFF) * 1099511628211ULL;
+    };
+    mix(icalcomponent_kind_to_string(icalcomponent_isa(c)));
+    for (icalproperty_kind k : {ICAL_DTSTART_PROPERTY, ICAL_RRULE_PROPERTY, ICAL_DUE_PROPERTY, ICAL_SUMMARY_PROPERTY}) {
+        icalproperty* p = icalcomponent_get_first_property(c, k);
+        char* text = p ? icalproperty_as_ical_string_r(p) : nullptr;
+        mix(text ? text : "");
+        std::free(text);
+    }
     char buf[48];
     std::snprintf(buf, sizeof buf, "import-%016llx@mindbell", static_cast<unsigned long long>(h));
     return buf;
@@ -68,33 +81,6 @@ struct Counts {
 std::string counts_line(const Counts& c) {
     return std::to_string(c.added) + " added, " + std::to_string(c.updated) + " updated, " + std::to_string(c.unchanged) +
            " unchanged, " + std::to_string(c.skipped) + " skipped";
-}
-
-// Every item mapped, several threads at once.
-std::vector<Incoming> map_items(const ParsedCalendar& parsed, DayNumber today) {
-    const std::size_t n = parsed.items.size();
-    std::vector<Incoming> incoming(n);
-    parallel_chunks(n, chunk_count(n), [&](std::size_t, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) incoming[i] = to_message(parsed.items[i], today);
-    });
-    return incoming;
-}
-
-// The parsed calendar freed with the work shared out: the items are taken
-// out of their calendars (each is first in its list) and freed in parallel.
-void free_parsed(ParsedCalendar& parsed) {
-    std::vector<icalcomponent*> items;
-    items.reserve(parsed.items.size());
-    for (const icalcomponent* item : parsed.items) {
-        auto* c = const_cast<icalcomponent*>(item);
-        if (icalcomponent* parent = icalcomponent_get_parent(c)) icalcomponent_remove_component(parent, c);
-        items.push_back(c);
-    }
-    parsed.items.clear();
-    parallel_chunks(items.size(), chunk_count(items.size()), [&](std::size_t, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) icalcomponent_free(items[i]);
-    });
-    parsed.calendars.clear();
 }
 
 bool same_record(const MessageRecord& a, const MessageRecord& b) { return encode_message(a) == encode_message(b); }
@@ -152,10 +138,24 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
         err << "mbell: no message database in " << store.directory() << "\n";
         return 1;
     }
-    ParsedCalendar parsed = read_calendar_file(path);
-    if (!parsed.ok()) {
-        if (parsed.error == "cannot be read") parsed.error += std::string(": ") + std::strerror(errno);
-        err << "mbell: " << file_name(path) << ": " << parsed.error << "; nothing imported\n";
+    // Each event is mapped as soon as it is parsed, and freed at once.
+    std::string text;
+    std::vector<Incoming> incoming;
+    std::vector<std::string> derived;  // the UID of an event whose own cannot be kept
+    std::string error = read_file_text(path, text);
+    if (error.empty())
+        error = visit_calendar(
+            text,
+            [&](std::size_t n) {
+                incoming.resize(n);
+                derived.resize(n);
+            },
+            [&](std::size_t i, const icalcomponent* item) {
+                incoming[i] = to_message(item, today);
+                if (incoming[i].record && !keepable_uid(incoming[i].uid)) derived[i] = derived_uid(item);
+            });
+    if (!error.empty()) {
+        err << "mbell: " << file_name(path) << ": " << error << "; nothing imported\n";
         return 1;
     }
     // A dry run changes nothing and needs no lock.
@@ -178,11 +178,11 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
         long number;  // -1: a new message
     };
     std::vector<Placed> placed;
-    std::unordered_map<std::string, bool> seen;
+    placed.reserve(incoming.size());
+    std::unordered_set<std::string> seen;
+    seen.reserve(incoming.size());
     Counts counts;
-    std::vector<Incoming> incoming = map_items(parsed, today);
     for (std::size_t i = 0; i < incoming.size(); ++i) {
-        const icalcomponent* item = parsed.items[i];
         Incoming& in = incoming[i];
         for (const std::string& line : in.report) out << line << "\n";
         if (!in.record) {
@@ -191,21 +191,20 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
         }
         std::string uid = in.uid;
         if (!keepable_uid(uid)) {
-            uid = derived_uid(item);
+            uid = derived[i];
             if (!in.uid.empty())
-                out << "\"" << in.summary << "\": its UID holds blanks, which Mindbell cannot keep: it is kept as " << uid
+                out << "\"" << printable(in.summary) << "\": its UID holds blanks, which Mindbell cannot keep: it is kept as " << uid
                     << "; imported as nearest\n";
         }
-        if (!seen.emplace(uid, true).second) {
-            out << "\"" << in.summary << "\": an earlier event of the file has the same UID; skipped\n";
+        if (!seen.insert(uid).second) {
+            out << "\"" << printable(in.summary) << "\": an earlier event of the file has the same UID; skipped\n";
             ++counts.skipped;
             continue;
         }
         auto h = held.find(uid);
-        placed.push_back({*in.record, uid, h == held.end() ? -1 : h->second});
+        placed.push_back({*in.record, std::move(uid), h == held.end() ? -1 : h->second});
     }
 
-    free_parsed(parsed);
     long fresh = 0;
     for (const Placed& p : placed) fresh += p.number < 0;
     const long room = store.free_slot_count();
@@ -215,6 +214,7 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
         return 1;
     }
 
+    records.reserve(records.size() + static_cast<std::size_t>(fresh));
     std::map<std::uint8_t, int> added_kinds, removed_kinds;
     std::size_t next_free = 0;
     std::vector<std::pair<long, std::string>> new_ids;

@@ -1,6 +1,7 @@
 #include "platform/cp437.h"
 
 #include <array>
+#include <cstring>
 #include <unordered_map>
 
 namespace mb {
@@ -70,6 +71,51 @@ std::string cp437_to_utf8(std::string_view cp437) {
     return out;
 }
 
+void append_cp437_as_utf8(std::string& out, std::string_view cp437) {
+    // Each code's UTF-8 bytes, built once.
+    struct Table {
+        std::array<std::array<char, 4>, 256> bytes{};
+        std::array<std::uint8_t, 256> size{};
+        Table() {
+            for (std::size_t c = 0; c < 256; ++c) {
+                std::string u;
+                append_utf8(u, kCp437[c]);
+                std::copy(u.begin(), u.end(), bytes[c].begin());
+                size[c] = static_cast<std::uint8_t>(u.size());
+            }
+        }
+    };
+    static const Table table;
+    // Eight bytes at a time: none has the top bit, none is below 32, none is 127.
+    auto all_plain = [](const char* at) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+        std::uint64_t w;
+        std::memcpy(&w, at, 8);
+        const std::uint64_t below_32 = (w - kOnes * 0x20) & ~w & kHigh;
+        const std::uint64_t x = w ^ (kOnes * 0x7F);
+        const std::uint64_t is_127 = (x - kOnes) & ~x & kHigh;
+        return ((w & kHigh) | below_32 | is_127) == 0;
+    };
+    const std::size_t n = cp437.size();
+    if (n >= 8) {
+        // Most texts are plain ASCII throughout: one look at each eight bytes
+        // (the last eight overlapping), then one append.
+        bool plain = all_plain(cp437.data() + n - 8);
+        for (std::size_t j = 0; plain && j + 8 < n; j += 8) plain = all_plain(cp437.data() + j);
+        if (plain) {
+            out.append(cp437);
+            return;
+        }
+    }
+    for (char ch : cp437) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c - 0x20u < 0x5Fu)
+            out += ch;
+        else
+            out.append(table.bytes[c].data(), table.size[c]);
+    }
+}
+
 std::string utf8_to_cp437(std::string_view utf8) {
     static const std::unordered_map<char32_t, std::uint8_t> reverse = [] {
         std::unordered_map<char32_t, std::uint8_t> m;
@@ -78,8 +124,15 @@ std::string utf8_to_cp437(std::string_view utf8) {
         return m;
     }();
     std::string out;
+    out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         auto b = static_cast<unsigned char>(utf8[i]);
+        // Printable ASCII is its own code.
+        if (b >= 0x20 && b < 0x7F) {
+            out.push_back(static_cast<char>(b));
+            ++i;
+            continue;
+        }
         char32_t cp = b;
         std::size_t len = 1;
         if (b >= 0xF0) { cp = b & 0x07; len = 4; }

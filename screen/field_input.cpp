@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/app.h"
+#include "screen/display.h"
 #include "core/text.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
@@ -15,8 +15,8 @@ namespace {
 constexpr int kMaxWidth = 255;
 }  // namespace
 
-void read_field(App& app, int width, KeyEvent& key, std::string& text) {
-    ScreenBuffer& s = app.screen;
+void read_field(Display& display, int width, KeyEvent& key, std::string& text) {
+    ScreenBuffer& s = display.screen;
     width = std::clamp(width, 1, kMaxWidth);
     const auto n = static_cast<std::size_t>(width);
 
@@ -49,7 +49,7 @@ void read_field(App& app, int width, KeyEvent& key, std::string& text) {
 
     bool done = false;
     while (!done) {
-        key = read_key(app);
+        key = read_key(display);
         if (key.ch == 0) {
             switch (key.scan) {
                 case scan::kHome:

@@ -7,11 +7,11 @@
 
 namespace mb {
 
-struct App;
+struct Display;
 
 // On return `key` holds the key that ended the field with scan code 0 (13
 // Enter, 27 Esc, 0 Up/Down); `text` the new value after Enter, else the
 // old one, in both cases without trailing blanks.
-void read_field(App& app, int width, KeyEvent& key, std::string& text);
+void read_field(Display& display, int width, KeyEvent& key, std::string& text);
 
 }  // namespace mb

@@ -1,11 +1,11 @@
 #include "screen/keyboard.h"
 
-#include "core/app.h"
+#include "screen/display.h"
 
 namespace mb {
 
-KeyEvent read_key(App& app) { return app.terminal().read_key(app.screen); }
+KeyEvent read_key(Display& display) { return display.terminal().read_key(display.screen); }
 
-bool key_waiting(App& app) { return app.terminal().key_waiting(app.screen); }
+bool key_waiting(Display& display) { return display.terminal().key_waiting(display.screen); }
 
 }  // namespace mb

@@ -5,11 +5,11 @@
 
 namespace mb {
 
-struct App;
+struct Display;
 
 // Waits for and removes the next key; shows nothing and moves nothing.
-KeyEvent read_key(App& app);
+KeyEvent read_key(Display& display);
 // Whether a key is waiting, leaving it there.
-bool key_waiting(App& app);
+bool key_waiting(Display& display);
 
 }  // namespace mb

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/app.h"
+#include "screen/display.h"
 #include "core/text.h"
 
 namespace mb {
@@ -55,26 +55,26 @@ std::string centre_text(std::string_view text) {
     return line;
 }
 
-void clear_screen(App& app) {
-    app.screen.cells.fill(Cell{' ', app.console_attr});
-    move_cursor(app.screen, 1, 1);
+void clear_screen(Display& display) {
+    display.screen.cells.fill(Cell{' ', display.console_attr});
+    move_cursor(display.screen, 1, 1);
 }
 
-void write_at_cursor(App& app, std::string_view text) {
-    ScreenBuffer& s = app.screen;
-    write_at(s, text, s.cursor_row, s.cursor_col, app.console_attr);
+void write_at_cursor(Display& display, std::string_view text) {
+    ScreenBuffer& s = display.screen;
+    write_at(s, text, s.cursor_row, s.cursor_col, display.console_attr);
     int index = (s.cursor_row - 1) * kCols + (s.cursor_col - 1) + static_cast<int>(text.size());
     index = std::min(index, kRows * kCols - 1);
     s.cursor_row = index / kCols + 1;
     s.cursor_col = index % kCols + 1;
 }
 
-void console_write_line(App& app, std::string_view text) { app.terminal().write_line(text, app.console_attr); }
+void console_write_line(Display& display, std::string_view text) { display.terminal().write_line(text, display.console_attr); }
 
-void show_screen_image(App& app, int n) {
-    if (!app.terminal().in_full_screen()) app.terminal().begin_full_screen();
-    clear_screen(app);
-    app.screen.cells = screen_image(n);
+void show_screen_image(Display& display, int n) {
+    if (!display.terminal().in_full_screen()) display.terminal().begin_full_screen();
+    clear_screen(display);
+    display.screen.cells = screen_image(n);
 }
 
 }  // namespace mb

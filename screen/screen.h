@@ -11,7 +11,7 @@
 
 namespace mb {
 
-struct App;
+struct Display;
 
 namespace attr {
 constexpr std::uint8_t kFrame = 6;
@@ -47,13 +47,13 @@ void draw_frame(ScreenBuffer& s, int left, int top, int right, int bottom);
 std::string centre_text(std::string_view text);
 
 // The console attribute's operations on the buffer.
-void clear_screen(App& app);  // every cell blank in the console attribute, cursor home
+void clear_screen(Display& display);  // every cell blank in the console attribute, cursor home
 // Text at the buffer's cursor in the console attribute; the cursor advances.
-void write_at_cursor(App& app, std::string_view text);
+void write_at_cursor(Display& display, std::string_view text);
 // A plain line written on the terminal, not into the buffer (before the
 // first full screen it stays on the terminal after MBELL ends).
-void console_write_line(App& app, std::string_view text);
+void console_write_line(Display& display, std::string_view text);
 // Clears the screen and lays down image n; the first one starts full-screen mode.
-void show_screen_image(App& app, int n);
+void show_screen_image(Display& display, int n);
 
 }  // namespace mb

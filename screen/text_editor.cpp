@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/app.h"
+#include "screen/display.h"
 #include "core/text.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
@@ -30,8 +30,8 @@ bool printable(std::uint8_t ch) { return ch >= 32 && ch <= 125; }
 
 }  // namespace
 
-void edit_message_text(App& app, std::string& text, int& result) {
-    ScreenBuffer& s = app.screen;
+void edit_message_text(Display& display, std::string& text, int& result) {
+    ScreenBuffer& s = display.screen;
     result = 0;
     const int col = s.cursor_col;
     const int row = s.cursor_row;
@@ -53,7 +53,7 @@ void edit_message_text(App& app, std::string& text, int& result) {
 
     while (result == 0) {
         // A key event of its own: the shared one belongs to the loop that called us.
-        const KeyEvent key = read_key(app);
+        const KeyEvent key = read_key(display);
         if (key.ch == 0) {
             switch (key.scan) {
                 case scan::kHome:
@@ -112,8 +112,8 @@ void edit_message_text(App& app, std::string& text, int& result) {
     cursor_off(s);
 }
 
-void edit_line(App& app, int column, int row, int width, KeyEvent& key, std::string& text) {
-    ScreenBuffer& s = app.screen;
+void edit_line(Display& display, int column, int row, int width, KeyEvent& key, std::string& text) {
+    ScreenBuffer& s = display.screen;
     width = std::max(width, 1);
     if (text.size() > static_cast<std::size_t>(kLineMax))
         text.resize(static_cast<std::size_t>(kLineMax));
@@ -154,7 +154,7 @@ void edit_line(App& app, int column, int row, int width, KeyEvent& key, std::str
 
     bool done = false;
     while (!done) {
-        key = read_key(app);
+        key = read_key(display);
         if (key.ch == 0) {
             switch (key.scan) {
                 case scan::kHome:

@@ -32,8 +32,10 @@ std::ostream& operator<<(std::ostream& os, const Seen& s) {
 }
 
 std::vector<Seen> expanded(const MessageRecord& r, DayNumber first, DayNumber last) {
+    std::vector<Occurrence> found;
+    append_occurrences(r, first, last, found);
     std::vector<Seen> out;
-    for_each_occurrence(r, first, last, [&](const Occurrence& o) { out.push_back({o.date, o.early}); });
+    for (const Occurrence& o : found) out.push_back({o.date, o.early});
     return out;
 }
 

@@ -180,6 +180,9 @@ std::vector<MapCase> map_cases() {
          std::nullopt, {"\"Moved\": a changed occurrence of a series (RECURRENCE-ID); skipped"}},
         {"no_start", event("SUMMARY:Floating idea\r\n"), Outcome::skipped, std::nullopt,
          {"\"Floating idea\": no start date (DTSTART); skipped"}},
+        {"control_characters_never_reach_the_terminal",
+         event("DTSTART;VALUE=DATE:20261201\r\nSUMMARY:Evil\x1B]0;owned\x07\xC2\x9B" "2J end\r\n"), Outcome::skipped,
+         std::nullopt, {"\"Evil?]0;owned??2J end\": a one-time event on 2026-12-01, before today; skipped"}},
         {"after_2099", event("DTSTART;VALUE=DATE:21000101\r\nSUMMARY:Far\r\n"), Outcome::skipped, std::nullopt,
          {"\"Far\": its date 2100-01-01 lies after 2099; skipped"}},
     };

@@ -30,6 +30,26 @@ TEST(Cp437, EveryCodeAboveZeroHasAGlyphOfItsOwnAndReadsBack) {
     }
 }
 
+TEST(Cp437, AppendingInRunsGivesTheSameUtf8) {
+    std::string all;
+    for (int code = 0; code < 256; ++code) all += static_cast<char>(code);
+    for (const std::string& text : {all, std::string("plain ASCII only"), std::string("mixed \x82t\xE9 and \x10"), std::string()}) {
+        std::string out = "kept ";
+        append_cp437_as_utf8(out, text);
+        EXPECT_EQ(out, "kept " + cp437_to_utf8(text));
+    }
+    // A code to convert at every place of a run read eight bytes at a time.
+    for (int code : {0, 0x1F, 0x7F, 0x80, 0xFF}) {
+        for (std::size_t at = 0; at < 17; ++at) {
+            std::string text(17, 'a');
+            text[at] = static_cast<char>(code);
+            std::string out;
+            append_cp437_as_utf8(out, text);
+            EXPECT_EQ(out, cp437_to_utf8(text)) << code << " at " << at;
+        }
+    }
+}
+
 TEST(Cp437, CharactersWithoutACodeBecomeAQuestionMark) {
     EXPECT_EQ(utf8_to_cp437("\xE2\x82\xAC 5"), "? 5");  // the euro sign
 }
