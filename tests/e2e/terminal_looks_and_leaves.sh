@@ -43,6 +43,9 @@ SH
 start() {
     rm -f "$work/status" "$work/typed"
     tm kill-server >/dev/null 2>&1 || true
+    # A server still going away answers the next one with "server exited
+    # unexpectedly": wait until its socket is gone.
+    wait_for 10 test ! -e "$work/tmux.sock" || true
     tm -f "$work/tmux.conf" new-session -d -s mb -x "$1" -y "$2" "bash '$work/pane.sh'"
 }
 ended() { [[ -s "$work/status" ]]; }
