@@ -61,7 +61,6 @@ MessageBytes encode_message(const MessageRecord& r) {
 
 MessageRecord decode_message(const MessageBytes& b) { return RecordView(b.data()).decode(); }
 
-DayNumber RecordView::target() const { return get_real6(bytes_ + at::kTarget); }
 std::string RecordView::text() const { return std::string(text_view()); }
 
 std::string_view RecordView::text_view() const {

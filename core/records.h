@@ -2,10 +2,13 @@
 // mess-of-.d8a and the 15-byte settings record of stat.inf.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "core/real6.h"
 
 namespace mb {
 
@@ -83,7 +86,11 @@ class RecordView {
 public:
     explicit RecordView(const std::uint8_t* bytes) : bytes_(bytes) {}
     std::uint8_t kind() const { return bytes_[message_layout::kKind]; }
-    DayNumber target() const;
+    DayNumber target() const {
+        Real6Bytes b;
+        std::copy_n(bytes_ + message_layout::kTarget, b.size(), b.begin());
+        return decode_real6(b);
+    }
     std::uint8_t advance() const { return bytes_[message_layout::kAdvance]; }
     std::uint8_t step() const { return bytes_[message_layout::kStep]; }
     std::uint8_t first_advance() const { return bytes_[message_layout::kFirstAdvance]; }

@@ -20,8 +20,9 @@ namespace {
 constexpr int kMaxAdvance = 99;
 constexpr int kMaxPeriod = 999;
 constexpr std::size_t kTextWidth = 119;
-// A series is followed this many occurrences at most to find its end.
-constexpr int kMaxOccurrences = 200000;
+// A series with COUNT is followed this many occurrences at most to find
+// whether it has ended; a longer one is taken as still running.
+constexpr int kMaxCounted = 5000;
 
 // libical expands a time zone's changes lazily, into the zone itself, and
 // sorts a calendar's zones on first look-up: one thread at a time.
@@ -219,17 +220,29 @@ private:
     }
 
     // The first occurrence on or after today of a rule with an end, as
-    // libical counts them; empty when the series has ended.
+    // libical counts them; empty when the series has ended. An UNTIL series
+    // is looked at from today on; a COUNT series must be counted from its
+    // start, so a very long one is not followed to its end.
     std::optional<DayNumber> next_listed_occurrence(const icalrecurrencetype& rule, icaltimetype dtstart) {
+        const DayNumber shift = start_.day - day_number_of(dtstart.month, dtstart.day, dtstart.year);
         icalrecur_iterator* it = icalrecur_iterator_new(rule, dtstart);
         if (!it) return std::nullopt;
+        const bool counted = rule.count > 0;
+        if (!counted) {
+            Date from = date_of(std::max(today_ - shift, start_.day - shift));
+            icaltimetype start = dtstart;
+            start.year = from.year;
+            start.month = from.month;
+            start.day = from.day;
+            icalrecur_iterator_set_start(it, start);
+        }
         std::optional<DayNumber> found;
-        for (int i = 0; i < kMaxOccurrences; ++i) {
+        for (int i = 0; i < kMaxCounted || !counted; ++i) {
             icaltimetype t = icalrecur_iterator_next(it);
             if (icaltime_is_null_time(t)) break;
-            DayNumber d = day_number_of(t.month, t.day, t.year) + (start_.day - day_number_of(dtstart.month, dtstart.day, dtstart.year));
-            if (d >= today_) {
-                found = d;
+            DayNumber d = day_number_of(t.month, t.day, t.year) + shift;
+            if (d >= today_ || (counted && i + 1 == kMaxCounted)) {
+                found = std::max(d, today_);
                 break;
             }
         }

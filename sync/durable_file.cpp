@@ -27,14 +27,6 @@ std::string directory_of(const std::string& path) {
     raise_runtime_error(dos_code_of_errno(errno, fallback), operation + " " + path);
 }
 
-void sync_directory(const std::string& directory) {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) fail(dos_error::kPathNotFound, "open", directory);
-    // Some file systems refuse fsync on a directory; the rename stands.
-    ::fsync(fd);
-    ::close(fd);
-}
-
 void write_all(int fd, const std::string& bytes, const std::string& path) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -47,7 +39,15 @@ void write_all(int fd, const std::string& bytes, const std::string& path) {
 
 }  // namespace
 
-void write_durably(const std::string& path, const std::string& bytes) {
+void sync_directory(const std::string& directory) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) fail(dos_error::kPathNotFound, "open", directory);
+    // Some file systems refuse fsync on a directory; the rename stands.
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void write_durably(const std::string& path, const std::string& bytes, bool sync_dir) {
     const std::string directory = directory_of(path);
     std::string temp = directory + "/" + kTempPrefix + "XXXXXX" + kTempSuffix;
     const int fd = ::mkostemps(temp.data(), static_cast<int>(std::strlen(kTempSuffix)), O_CLOEXEC);
@@ -72,15 +72,15 @@ void write_durably(const std::string& path, const std::string& bytes) {
         errno = err;
         fail(dos_error::kWriteError, "write", path);
     }
-    sync_directory(directory);
+    if (sync_dir) sync_directory(directory);
 }
 
-void remove_durably(const std::string& path) {
+void remove_durably(const std::string& path, bool sync_dir) {
     if (::unlink(path.c_str()) != 0) {
         if (errno == ENOENT) return;
         fail(dos_error::kAccessDenied, "remove", path);
     }
-    sync_directory(directory_of(path));
+    if (sync_dir) sync_directory(directory_of(path));
 }
 
 std::optional<std::string> read_whole_file(const std::string& path) {

@@ -11,10 +11,13 @@
 namespace mb::sync {
 
 // Writes `bytes` as the whole of `path` (mode 0644 for a new file; an
-// existing file keeps its permission bits).
-void write_durably(const std::string& path, const std::string& bytes);
-// Removes `path` (a missing file is no error) and syncs its directory.
-void remove_durably(const std::string& path);
+// existing file keeps its permission bits). Many files of one directory
+// may leave `sync_dir` off and sync the directory once after the last.
+void write_durably(const std::string& path, const std::string& bytes, bool sync_dir = true);
+// Removes `path` (a missing file is no error).
+void remove_durably(const std::string& path, bool sync_dir = true);
+// Waits until the directory's entries (renames, removals) are on the disk.
+void sync_directory(const std::string& directory);
 // The whole file; empty when it does not exist. Any other failure is a
 // run-time error.
 std::optional<std::string> read_whole_file(const std::string& path);

@@ -1,6 +1,7 @@
 #include "sync/run_sync.h"
 
 #include <climits>
+#include <filesystem>
 #include <cstdlib>
 #include <optional>
 
@@ -53,11 +54,14 @@ void set_counters(MessageStore& store, const Counters& c) {
     });
 }
 
+// The folder as the state names it: absolute, links resolved as far as it
+// exists yet (the same path once it is made).
 std::string absolute(const std::string& path) {
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved) raise_runtime_error(dos_code_of_errno(errno, dos_error::kPathNotFound), "open " + path);
-    std::string out = resolved;
-    std::free(resolved);
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(path), ec);
+    if (ec) raise_runtime_error(dos_code_of_errno(ec.value(), dos_error::kPathNotFound), "open " + path);
+    std::string out = p.string();
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
     return out;
 }
 
@@ -76,7 +80,6 @@ public:
             err_ << "mbell: another mbell is using " << dir_ << "; sync again when it has ended\n";
             return 1;
         }
-        make_directories(folder_arg);
         folder_ = absolute(folder_arg);
 
         bool damaged = false;
@@ -90,6 +93,7 @@ public:
             return 1;
         }
         last.folder = folder_;
+        make_directories(folder_);
         remove_stale_temporaries(folder_);
         remove_stale_temporaries(dir_);
         finish_counters_of_cut_sync(last);
@@ -147,14 +151,19 @@ private:
             step("uids");
             plan.ids_during.save(dir_);
         }
+        // The folder's entries are synced once, after its last change, but
+        // a conflict's copy lands before the write that overwrites its
+        // original.
         for (const FileWrite& w : plan.writes) {
             step("file " + w.name);
-            write_durably(folder_ + "/" + w.name, w.bytes);
+            write_durably(folder_ + "/" + w.name, w.bytes, false);
+            if (w.lands_first) sync_directory(folder_);
         }
         for (const std::string& name : plan.removals) {
             step("remove " + name);
-            remove_durably(folder_ + "/" + name);
+            remove_durably(folder_ + "/" + name, false);
         }
+        if (!plan.writes.empty() || !plan.removals.empty()) sync_directory(folder_);
         if (plan.database_changed) {
             step("database");
             store_.replace_all(plan.records);

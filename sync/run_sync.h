@@ -5,8 +5,9 @@
 //  1. the state, marked with the counters about to change (only when the
 //     database will change);
 //  2. the UIDs of old and new messages together (mess-of-.uid);
-//  3. the folder's files, each by a new file and a rename; a conflict's copy
-//     before the file that overwrites the other version;
+//  3. the folder's files, each by a new file, fsync and a rename, the folder
+//     synced after the last; a conflict's copy is on the disk before the
+//     file that overwrites the other version;
 //  4. the database, whole (MessageStore::replace_all), then its counters;
 //  5. the UIDs without those of finished messages;
 //  6. the state of this sync.

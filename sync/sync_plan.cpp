@@ -27,6 +27,12 @@ std::string canonical(const MessageRecord& r) { return ical::message_calendar(r,
 // its own dates.
 DayNumber earliest_day() { return day_number_of(1, 1, 1980); }
 
+// The message as synced, or changed only where a file does not tell (the
+// reminder reached so far).
+bool unchanged(const MessageRecord& now, const MessageRecord& synced) {
+    return encode_message(now) == encode_message(synced) || canonical(now) == canonical(synced);
+}
+
 bool same_when(const MessageRecord& a, const MessageRecord& b) {
     return a.kind == b.kind && a.target == b.target && a.ordinal == b.ordinal && a.weekday == b.weekday;
 }
@@ -57,6 +63,8 @@ struct Remote {
     std::optional<MessageRecord> placed;
     std::optional<MessageRecord> raw;
     std::vector<std::string> report;
+    // A file as it was at the last sync is read only when it is needed.
+    bool parsed = false;
     // The message to keep of a file synced before: one already past when it
     // changed (an appointment not yet dismissed on the other machine) is
     // still a message here.
@@ -115,65 +123,87 @@ private:
             if (item.file == name) frozen_.insert(uid);
     }
 
+    // The UID of a file that is byte for byte as it was at the last sync.
+    std::optional<std::string> unchanged_uid(const std::string& name, const std::string& digest) {
+        if (last_by_file_.empty())
+            for (const auto& [uid, item] : in_.last.items) last_by_file_.emplace(item.file, uid);
+        const auto it = last_by_file_.find(name);
+        if (it == last_by_file_.end() || in_.last.items.at(it->second).file_digest != digest) return std::nullopt;
+        return it->second;
+    }
+
     void gather_remote() {
         std::map<std::string, std::string> file_of_uid;
         for (const VdirFile& f : in_.files) {
             names_in_use_.insert(f.name);
-            const ical::ParsedCalendar parsed = ical::read_calendar(f.bytes);
-            if (!parsed.ok() || parsed.items.empty()) {
-                note("skipped: " + f.name + ": " + (parsed.ok() ? "it holds no event or to-do" : parsed.error) +
-                     "; the file is left alone");
-                freeze_file(f.name);
-                continue;
-            }
-            // A recurring event may come with overrides of single
-            // occurrences (the same UID, a RECURRENCE-ID): the master speaks.
-            const icalcomponent* item = parsed.items.front();
-            for (const icalcomponent* c : parsed.items)
-                if (!is_override(c)) {
-                    item = c;
-                    break;
-                }
-            const char* first_uid = uid_of_item(item);
-            bool one_uid = true;
-            for (const icalcomponent* c : parsed.items) {
-                const char* u = uid_of_item(c);
-                if ((u == nullptr) != (first_uid == nullptr) || (u && std::string_view(u) != first_uid)) one_uid = false;
-            }
-            if (!one_uid) {
-                note("skipped: " + f.name + ": it holds more than one item; the file is left alone");
-                freeze_file(f.name);
-                continue;
-            }
-            ical::Incoming placed = ical::to_message(item, in_.today);
-            if (placed.uid.empty()) {
-                note("skipped: " + f.name + ": it has no UID; the file is left alone");
-                freeze_file(f.name);
-                continue;
-            }
-            if (auto other = file_of_uid.find(placed.uid); other != file_of_uid.end()) {
-                note("skipped: " + f.name + ": its UID is also that of " + other->second +
-                     "; both files are left alone");
-                frozen_.insert(placed.uid);
-                continue;
-            }
-            file_of_uid[placed.uid] = f.name;
             Remote r;
-            if (placed.outcome != ical::Outcome::skipped) r.placed = placed.record;
-            ical::Incoming raw = ical::to_message(item, earliest_day());
-            if (raw.outcome != ical::Outcome::skipped) r.raw = raw.record;
-            if (!r.placed && !r.raw) {
-                for (auto& line : placed.report) note("skipped: " + f.name + ": " + line);
-                if (placed.report.empty()) note("skipped: " + f.name + ": Mindbell cannot hold it");
-                frozen_.insert(placed.uid);
-                continue;
-            }
             r.file = f.name;
             r.bytes = f.bytes;
             r.digest = content_digest(f.bytes);
-            r.report = std::move(placed.report);
-            remote_.emplace(placed.uid, std::move(r));
+            std::string uid;
+            if (auto known = unchanged_uid(f.name, r.digest)) {
+                uid = *known;
+            } else {
+                std::optional<std::string> read_uid = read_file_message(r);
+                if (!read_uid) continue;
+                uid = *read_uid;
+            }
+            if (auto other = file_of_uid.find(uid); other != file_of_uid.end()) {
+                note("skipped: " + f.name + ": its UID is also that of " + other->second +
+                     "; both files are left alone");
+                frozen_.insert(uid);
+                continue;
+            }
+            file_of_uid[uid] = f.name;
+            if (r.parsed && !r.placed && !r.raw) {
+                for (auto& line : r.report) note("skipped: " + f.name + ": " + line);
+                if (r.report.empty()) note("skipped: " + f.name + ": Mindbell cannot hold it");
+                frozen_.insert(uid);
+                continue;
+            }
+            remote_.emplace(uid, std::move(r));
         }
+    }
+
+    // Reads the message of a file into `r`; its UID, or none (with a note)
+    // when the file is no item Mindbell can tell.
+    std::optional<std::string> read_file_message(Remote& r) {
+        r.parsed = true;
+        const ical::ParsedCalendar parsed = ical::read_calendar(r.bytes);
+        if (!parsed.ok() || parsed.items.empty()) {
+            note("skipped: " + r.file + ": " + (parsed.ok() ? "it holds no event or to-do" : parsed.error) +
+                 "; the file is left alone");
+            freeze_file(r.file);
+            return std::nullopt;
+        }
+        // A recurring event may come with overrides of single occurrences
+        // (the same UID, a RECURRENCE-ID): the master speaks.
+        const icalcomponent* item = parsed.items.front();
+        for (const icalcomponent* c : parsed.items)
+            if (!is_override(c)) {
+                item = c;
+                break;
+            }
+        const char* first_uid = uid_of_item(item);
+        for (const icalcomponent* c : parsed.items) {
+            const char* u = uid_of_item(c);
+            if ((u == nullptr) != (first_uid == nullptr) || (u && std::string_view(u) != first_uid)) {
+                note("skipped: " + r.file + ": it holds more than one item; the file is left alone");
+                freeze_file(r.file);
+                return std::nullopt;
+            }
+        }
+        ical::Incoming placed = ical::to_message(item, in_.today);
+        if (placed.uid.empty()) {
+            note("skipped: " + r.file + ": it has no UID; the file is left alone");
+            freeze_file(r.file);
+            return std::nullopt;
+        }
+        if (placed.outcome != ical::Outcome::skipped) r.placed = placed.record;
+        ical::Incoming raw = ical::to_message(item, earliest_day());
+        if (raw.outcome != ical::Outcome::skipped) r.raw = raw.record;
+        r.report = std::move(placed.report);
+        return placed.uid;
     }
 
     void gather_local() {
@@ -207,10 +237,14 @@ private:
 
     // A record that lost its UID (mess-of-.uid gone) while it stayed as it
     // was synced gets its UID back from the state.
-    std::string reattached_uid(long n, const MessageRecord& r) const {
-        for (const auto& [uid, item] : in_.last.items)
-            if (item.record == n && !local_.count(uid) && encode_message(item.as_synced) == encode_message(r))
-                return uid;
+    std::string reattached_uid(long n, const MessageRecord& r) {
+        if (last_by_record_.empty())
+            for (const auto& [uid, item] : in_.last.items) last_by_record_.emplace(item.record, uid);
+        const auto [first, end] = last_by_record_.equal_range(n);
+        for (auto it = first; it != end; ++it) {
+            const SyncedItem& item = in_.last.items.at(it->second);
+            if (!local_.count(it->second) && encode_message(item.as_synced) == encode_message(r)) return it->second;
+        }
         return {};
     }
 
@@ -259,7 +293,11 @@ private:
         return true;
     }
 
-    bool agree(const std::string& uid, const Local& l, const Remote& r) const {
+    bool agree(const std::string& uid, const Local& l, Remote& r) {
+        if (!r.parsed) {
+            read_file_message(r);
+            if (!r.placed && !r.raw) return false;
+        }
         const std::string mine = canonical(l.r);
         return without_stamp(r.bytes) == without_stamp(ical::message_calendar(l.r, uid, 0)) ||
                (r.placed && canonical(*r.placed) == mine) || (r.raw && canonical(*r.raw) == mine);
@@ -314,7 +352,7 @@ private:
                 if (auto b = in_.last.items.find(uid); b != in_.last.items.end()) plan_.state.items[uid] = b->second;
                 return;
             }
-            plan_.writes.push_back({name, std::move(bytes)});
+            plan_.writes.push_back({name, std::move(bytes), true});
             ++plan_.counts.written;
         }
         plan_.state.items[uid] = write(uid, l.record, l.r, r.file);
@@ -329,13 +367,13 @@ private:
         const auto l_it = local_.find(uid);
         const Local* l = l_it == local_.end() ? nullptr : &l_it->second;
         const auto r_it = remote_.find(uid);
-        const Remote* r = r_it == remote_.end() ? nullptr : &r_it->second;
+        Remote* r = r_it == remote_.end() ? nullptr : &r_it->second;
 
-        const Side db = b ? (l ? (canonical(l->r) == canonical(b->as_synced) ? Side::same : Side::changed) : Side::gone)
+        const Side db = b ? (l ? (unchanged(l->r, b->as_synced) ? Side::same : Side::changed) : Side::gone)
                           : (l ? Side::added : Side::absent);
         const Side folder = b ? (r ? (r->digest == b->file_digest ? Side::same : Side::changed) : Side::gone)
                               : (r ? Side::added : Side::absent);
-        const bool both_agree = l && r && agree(uid, *l, *r);
+        const bool both_agree = l && r && !(db == Side::same && folder == Side::same) && agree(uid, *l, *r);
 
         switch (decide(db, folder, both_agree)) {
         case Action::none:
@@ -412,6 +450,8 @@ private:
     std::map<std::string, Local> local_;
     std::map<std::string, Remote> remote_;
     std::set<std::string> frozen_;
+    std::multimap<long, std::string> last_by_record_;
+    std::map<std::string, std::string> last_by_file_;
     std::set<std::string> names_in_use_;
     std::vector<long> free_slots_;
     std::size_t next_free_ = 0;

@@ -32,6 +32,9 @@ struct SyncInputs {
 struct FileWrite {
     std::string name;
     std::string bytes;
+    // A conflict's copy of the folder's version: on the disk before the
+    // file that overwrites that version is written.
+    bool lands_first = false;
 };
 
 struct SyncCounts {

@@ -30,6 +30,7 @@ CONF
 # reads one line, which holds whatever reached the shell of what was typed.
 # The file term, when there is one, names the terminal mbell is told it has.
 cat >"$work/pane.sh" <<SH
+printf '\e[H\e[2J'
 cd '$inst'
 if [[ -s '$work/term' ]]; then export TERM="\$(cat '$work/term')"; fi
 stty -g >'$work/modes.before'
@@ -40,13 +41,16 @@ read -r -t 2 line || true
 printf '%s' "\$line" >'$work/typed'
 SH
 
+# One server for all: the pane is started again, never the server, which
+# could still be going away when a new one is asked for.
 start() {
     rm -f "$work/status" "$work/typed"
-    tm kill-server >/dev/null 2>&1 || true
-    # A server still going away answers the next one with "server exited
-    # unexpectedly": wait until its socket is gone.
-    wait_for 10 test ! -e "$work/tmux.sock" || true
-    tm -f "$work/tmux.conf" new-session -d -s mb -x "$1" -y "$2" "bash '$work/pane.sh'"
+    if tm has-session -t mb 2>/dev/null; then
+        tm resize-window -t mb -x "$1" -y "$2"
+        tm respawn-pane -k -t mb "bash '$work/pane.sh'"
+    else
+        tm -f "$work/tmux.conf" new-session -d -s mb -x "$1" -y "$2" "bash '$work/pane.sh'"
+    fi
 }
 ended() { [[ -s "$work/status" ]]; }
 finished() { [[ -e "$work/typed" ]]; }

@@ -256,6 +256,26 @@ TEST(Export, KeepsEachMessagesUidFromOneExportToTheNext) {
     EXPECT_EQ(second.out, first.out);
 }
 
+TEST(Export, ToAFileReplacesItWholeOrNotAtAll) {
+    Installation inst;
+    inst.write_messages({nondated("Milk")});
+    MessageStore store(inst.dir().string());
+    const fs::path file = inst.dir().parent_path() / (inst.dir().filename().string() + "-export.ics");
+    write_file(file, "the former export");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    std::ostringstream out, err;
+    ASSERT_EQ(ical::run_export(store, file.string(), kStamp, out, err), 0) << err.str();
+    EXPECT_EQ(read_file(file), export_all(inst).out);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::remove(file);
+    // A device is written as it is; a folder that is not there is an error.
+    EXPECT_EQ(ical::run_export(store, "/dev/null", kStamp, out, err), 0) << err.str();
+    std::ostringstream bad_err;
+    EXPECT_EQ(ical::run_export(store, (inst / "no-such-folder" / "x.ics").string(), kStamp, out, bad_err), 1);
+    EXPECT_NE(bad_err.str().find("x.ics: No such file or directory"), std::string::npos) << bad_err.str();
+}
+
 TEST(Export, WithoutADatabaseIsAnError) {
     Installation inst;
     inst.remove("mess-of-.d8a");

@@ -99,7 +99,7 @@ TEST(RunSync, KeepsToTheFolderItSyncsWith) {
               std::string::npos)
         << err.str();
     EXPECT_NE(err.str().find("remove mess-of-.syn"), std::string::npos) << err.str();
-    EXPECT_TRUE(fs::is_empty(s.inst / "other"));
+    EXPECT_FALSE(fs::exists(s.inst / "other"));
 }
 
 TEST(RunSync, AnEmptiedFolderFinishesNothing) {
