@@ -50,6 +50,12 @@ std::vector<AgendaEntry> by_date(const std::vector<AgendaEntry>& in_file_order, 
     return out;
 }
 
+// Room for the texts of most databases at once: growing the buffer would
+// copy it over and over.
+void reserve_texts(Agenda& a, const MessageStore& store) {
+    a.texts.reserve(static_cast<std::size_t>(store.record_count()) * 64);
+}
+
 }  // namespace
 
 // Converted while the record is at hand, once for all its occurrences.
@@ -57,12 +63,6 @@ void Agenda::add_text(std::string_view cp437, AgendaEntry& e) {
     e.text_at = static_cast<std::uint32_t>(texts.size());
     append_trimmed_utf8(texts, cp437);
     e.text_size = static_cast<std::uint16_t>(texts.size() - e.text_at);  // at most 3 x 120
-}
-
-// Room for the texts of most databases at once: growing the buffer would
-// copy it over and over.
-void reserve_texts(Agenda& a, const MessageStore& store) {
-    a.texts.reserve(static_cast<std::size_t>(store.record_count()) * 64);
 }
 
 void write_due_list(const MessageStore& store, DayNumber today, AgendaWriter& writer) {
@@ -79,7 +79,7 @@ void write_due_list(const MessageStore& store, DayNumber today, AgendaWriter& wr
             e.early = e.target > today;
         }
         text.clear();
-        append_trimmed_utf8(text, r.text_view());
+        if (writer.form() != AgendaForm::count) append_trimmed_utf8(text, r.text_view());
         writer.append(by_kind[e.kind], e, text);
     });
     for (std::uint8_t k : kDisplayOrder) writer.put(by_kind[k]);

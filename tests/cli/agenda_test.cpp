@@ -166,6 +166,56 @@ TEST_F(Agenda, DaysListEveryOccurrenceByDate) {
     EXPECT_EQ(run({"--days", "14", "--count"}).out, "19\n");
 }
 
+TEST(AgendaDays, RecurringDatesAreTheCalendarsOverMonthEndsAndALeapDay) {
+    // 120 days from 2024-02-20 (to 06-18): a weekly, a fifth-Friday monthly
+    // and a 45-day message, their dates worked out with std::chrono by the
+    // rules dismissing follows.
+    Installation inst;
+    const chr::sys_days start = chr::year{2024} / 2 / 20;
+    const chr::sys_days last = start + chr::days(119);
+    const chr::sys_days period_start = chr::year{2024} / 1 / 20;  // still due on the first day
+    const chr::sys_days weekly_start = chr::year{2024} / 2 / 23;
+    const chr::sys_days fifth_friday = chr::year{2024} / 3 / chr::Friday[5];
+    MessageRecord every45 = message(kind::kPeriod, on(chr::year_month_day(period_start)), "Every 45 days");
+    every45.set_period(45);
+    inst.write_messages({message(kind::kWeekly, on(chr::year_month_day(weekly_start)), "Weekly"),
+                         message(kind::kMonthly, on(chr::year_month_day(fifth_friday)), "Fifth Friday", 0, 0, 0, 5,
+                                 5),
+                         every45});
+
+    // By date, then kind 6 before 5 before 4.
+    std::multimap<std::pair<chr::sys_days, int>, std::string> want;
+    for (chr::sys_days d = period_start; d <= last; d += chr::days(45))
+        if (d == period_start || d >= start) want.emplace(std::pair{d, 0}, "Every 45 days");
+    for (chr::sys_days d = weekly_start; d <= last; d += chr::weeks(1)) want.emplace(std::pair{d, 1}, "Weekly");
+    for (chr::year_month ym = chr::year{2024} / 3;;) {
+        // A month without a fifth Friday gives the next month's first, and
+        // the month after that is the next one looked at.
+        const chr::year_month_weekday fifth{ym / chr::Friday[5]};
+        const chr::sys_days d =
+            fifth.ok() ? chr::sys_days(fifth) : chr::sys_days((ym + chr::months(1)) / chr::Friday[1]);
+        if (d > last) break;
+        want.emplace(std::pair{d, 2}, "Fifth Friday");
+        const chr::year_month_day ymd(d);
+        ym = ymd.year() / ymd.month() + chr::months(1);
+    }
+    static const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    std::string expected;
+    for (const auto& [key, text] : want) {
+        const chr::year_month_day ymd(key.first);
+        char date[32];
+        std::snprintf(date, sizeof date, "%04d-%02u-%02u %s  ", static_cast<int>(ymd.year()),
+                      static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                      kWeekdays[chr::weekday(key.first).c_encoding()]);
+        expected += date + text + "\n";
+    }
+    EXPECT_NE(expected.find("2024-03-05 Tue  Every 45 days\n"), std::string::npos);  // over the leap day
+    EXPECT_NE(expected.find("2024-05-03 Fri  Fifth Friday\n"), std::string::npos);   // April has none
+    const Ran r = mbell({"--days=120", "--date=2024-02-20"}, inst.dir());
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+}
+
 TEST_F(Agenda, OneDayIsTheDueListByDate) {
     // Every day of the fixture's dates: --days 1 lists what --list lists.
     for (DayNumber day = kToday - 8; day <= kToday + 14; ++day) {
@@ -335,6 +385,17 @@ TEST(AgendaErrors, NoDatabaseNamesTheDirectoryAndMbinst) {
             << option;
     }
     EXPECT_TRUE(unchanged(before, inst.dir()));
+}
+
+TEST(AgendaErrors, ADatabaseThatCannotBeOpenedIsARunTimeError) {
+    // There, but not a file to read: the open's error, not a missing database.
+    Installation inst;
+    inst.remove("mess-of-.d8a");
+    fs::create_directory(inst / "mess-of-.d8a");
+    const Ran r = mbell({"--list"}, inst.dir(), {"MBELL_TODAY=2024-02-26"});
+    EXPECT_EQ(r.code, 5);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Runtime error 5 at open " + inst.dir().string() + "/mess-of-.d8a\n");
 }
 
 TEST(AgendaErrors, AFailedWriteIsARunTimeError) {
