@@ -292,14 +292,18 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
         return 0;
     }
     if (counts.added + counts.updated > 0) {
-        store.replace_all(records);
-        for (const auto& [k, n] : removed_kinds) store.count_removed(k, n);
-        for (const auto& [k, n] : added_kinds) store.count_added(k, n);
+        // The new UIDs go first: an import cut off after the database was
+        // replaced still knows its events, and importing the file again adds
+        // none of them twice. Until then they name slots that are free, whose
+        // UIDs an add or a replace drops.
         if (!new_ids.empty()) {
             MessageIds kept = MessageIds::load(store.directory());
             for (auto& [n, uid] : new_ids) kept.set(n, std::move(uid));
             kept.save(store.directory());
         }
+        store.replace_all(records);
+        for (const auto& [k, n] : removed_kinds) store.count_removed(k, n);
+        for (const auto& [k, n] : added_kinds) store.count_added(k, n);
     }
     out << file_name(path) << ": " << counts_line(counts) << "\n";
     return 0;

@@ -11,6 +11,7 @@
 #include "core/data_files.h"
 #include "core/install_lock.h"
 #include "core/message_ids.h"
+#include "core/runtime_error.h"
 #include "ical/ical_mapping.h"
 #include "support/harness.h"
 
@@ -207,6 +208,23 @@ TEST(Import, RefusedWhileAnMbellHoldsTheDirectory) {
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("is in use by a running mbell; end it and import again"), std::string::npos) << run.err;
     EXPECT_EQ(snapshot(inst.dir()), before);
+}
+
+TEST(Import, KeepsTheNewUidsBeforeTheDatabaseChanges) {
+    Installation inst;
+    inst.write_messages({nondated("Kept")});
+    // mess-of-.uid cannot be replaced: the import stops before the database
+    // changes, rather than storing events that a second import adds again.
+    fs::create_directory(inst / "mess-of-.uid");
+    write_file(inst / "mess-of-.uid" / "in-the-way", "");
+    const std::string database = read_file(inst / "mess-of-.d8a");
+    EXPECT_THROW(import_text(inst, kThree), RuntimeError);
+    EXPECT_EQ(read_file(inst / "mess-of-.d8a"), database);
+    fs::remove_all(inst / "mess-of-.uid");
+    ASSERT_EQ(import_text(inst, kThree).code, 0);
+    Outcome again = import_text(inst, kThree);
+    EXPECT_NE(again.out.find(": 0 added, 0 updated, 3 unchanged, 0 skipped\n"), std::string::npos) << again.out;
+    EXPECT_EQ(inst.read_messages().size(), 4u);
 }
 
 TEST(Import, MoreNewEventsThanFreeSlotsChangeNothing) {
