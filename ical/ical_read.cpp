@@ -249,6 +249,10 @@ Component parse_item(std::string_view text, const Block& b, bool mapped_only, st
     return item;
 }
 
+// libical makes its UTC zone on first use (a time ending in Z) without a
+// lock around all of it: made once here, before the threads share it.
+void prepare_threads() { icaltimezone_get_utc_timezone(); }
+
 std::string first_error(const std::vector<std::string>& errors) {
     for (const std::string& e : errors)
         if (!e.empty()) return e;
@@ -268,6 +272,7 @@ ParsedCalendar read_calendar(std::string_view text) {
     const std::size_t n = framing.items.size();
     std::vector<Component> items(n);
     std::vector<std::string> errors(n);
+    prepare_threads();
     parallel_chunks(n, chunk_count(n), [&](std::size_t, std::size_t begin, std::size_t stop) {
         std::string buffer;
         for (std::size_t i = begin; i < stop; ++i) items[i] = parse_item(text, framing.items[i], false, buffer, errors[i]);
@@ -294,6 +299,7 @@ std::string visit_calendar(std::string_view text, const std::function<void(std::
     const std::size_t n = framing.items.size();
     start(n);
     std::vector<std::string> errors(n);
+    prepare_threads();
     parallel_chunks(n, chunk_count(n), [&](std::size_t, std::size_t begin, std::size_t stop) {
         std::string buffer;
         for (std::size_t i = begin; i < stop; ++i) {
