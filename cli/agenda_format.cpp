@@ -230,10 +230,10 @@ void AgendaWriter::finish() {
 
 void write_agenda(const Agenda& agenda, AgendaWriter& writer) {
     TextBlocks blocks;
-    for (const AgendaEntry& e : agenda.entries) {
+    agenda.visit_in_order([&](const AgendaEntry& e) {
         writer.append(blocks, e, agenda.text(e));
         if (blocks.full()) writer.put(blocks);
-    }
+    });
     writer.put(blocks);
     writer.finish();
 }
