@@ -82,6 +82,7 @@ std::vector<BadCase> bad_cases() {
     const std::string good_event = vevent("a@test", "20270115", "Dentist");
     return {
         {"empty", "", "the file is empty"},
+        {"blank_lines", "\xEF\xBB\xBF\r\n  \r\n\n", "the file holds only blank lines"},
         {"binary", std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0", 20), "not an iCalendar file (it holds binary data)"},
         {"plain_text", "Dentist on Friday\nMilk\n", "not an iCalendar file (it does not begin with BEGIN:VCALENDAR)"},
         {"cut_mid_event",
