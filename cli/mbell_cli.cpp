@@ -55,7 +55,8 @@ int print_agenda(CliRun& run) {
     const MbellOptions& o = run.options;
     const std::optional<DayNumber> today = agenda_today(o);
     if (!today) return 2;
-    const MessageStore store(slot_directory(run.install_slot).value_or(current_directory()));
+    const MessageStore store(slot_directory(run.install_slot).value_or(current_directory()),
+                             StoreAccess::read_only);
     // A database that is there but cannot be opened is the open's run-time
     // error (access denied, say), not a missing one.
     std::error_code ec;
