@@ -1,5 +1,7 @@
 #include "calendar/due_list.h"
 
+#include <vector>
+
 namespace mb {
 
 // Only the fields the rule needs are decoded: the scan is the cost of every
@@ -13,17 +15,18 @@ bool is_due(const RecordView& r, DayNumber today) {
 
 void build_due_list(DueList& due, DayNumber today, const MessageStore& store) {
     due.entries.fill(DueEntry{});
-    DueOrder<DueEntry> order;
-    order.reserve(static_cast<std::size_t>(store.record_count()));
-    for_each_due(store, today, [&order](long record, const RecordView& r) {
-        order.add(r.kind(), DueEntry{static_cast<std::int16_t>(r.kind()), static_cast<std::int16_t>(record)});
+    // Bucketed by kind as the scan finds them: display order without a sort.
+    std::array<std::vector<std::int16_t>, kind::kPeriod + 1> by_kind;
+    for_each_due(store, today, [&by_kind](long record, const RecordView& r) {
+        by_kind[r.kind()].push_back(static_cast<std::int16_t>(record));
     });
     int position = 0;
-    order.visit([&due, &position](const DueEntry& e) {
-        if (position == kDueListSize) return false;
-        due.at(++position) = e;
-        return true;
-    });
+    for (std::uint8_t k : kDisplayOrder) {
+        for (std::int16_t record : by_kind[k]) {
+            if (position == kDueListSize) break;
+            due.at(++position) = DueEntry{static_cast<std::int16_t>(k), record};
+        }
+    }
     due.due_count = static_cast<std::int16_t>(position);
 }
 

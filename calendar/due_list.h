@@ -6,8 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <utility>
-#include <vector>
 
 #include "core/message_store.h"
 #include "core/records.h"
@@ -45,27 +43,6 @@ inline constexpr std::array<std::uint8_t, 6> kDisplayOrder = {kind::kPeriod, kin
 
 // A kind's place in the display order: 0 for kind 6 .. 5 for non-dated.
 constexpr std::size_t display_rank(std::uint8_t k) { return static_cast<std::size_t>(kind::kPeriod - k); }
-
-// Items in display order. They are kept in one array as they come (in file
-// order, from a scan) and handed out kind by kind.
-template <class Item>
-class DueOrder {
-public:
-    void reserve(std::size_t n) { items_.reserve(n); }
-    // k: 1 to 6.
-    void add(std::uint8_t k, Item item) { items_.push_back({k, std::move(item)}); }
-    std::size_t size() const { return items_.size(); }
-    // visit(item) in display order, until it returns false.
-    template <class Visit>
-    void visit(Visit&& visit) const {
-        for (std::uint8_t k : kDisplayOrder)
-            for (const auto& [item_kind, item] : items_)
-                if (item_kind == k && !visit(item)) return;
-    }
-
-private:
-    std::vector<std::pair<std::uint8_t, Item>> items_;
-};
 
 // One pass over the store: visit(record, view) for each due message, in
 // file order.

@@ -20,11 +20,12 @@ void append_trimmed_utf8(std::string& out, std::string_view cp437) {
 }
 
 // Non-dated first, then by date, and within a date in display order (file
-// order within a kind). The entries come in file order. Most dates lie
-// within the span: each (day, kind) has a place of its own, counted out in
-// one pass; the few entries before the span (still due) and after it
-// (announced early) are then sorted by date, which keeps that order.
-std::vector<AgendaEntry> by_date(const std::vector<AgendaEntry>& in_file_order, DayNumber first, DayNumber last) {
+// order within a kind), as positions in `entries`, which come in file order.
+// Most dates lie within the span: each (day, kind) has a place of its own,
+// counted out in one pass; the few entries before the span (still due) and
+// after it (announced early) are then sorted by date, which keeps that
+// order. Positions, not entries, are moved: an agenda can be long.
+std::vector<std::uint32_t> order_by_date(const std::vector<AgendaEntry>& entries, DayNumber first, DayNumber last) {
     constexpr std::size_t kRanks = kDisplayOrder.size();
     const auto days = static_cast<std::size_t>(last - first) + 1;
     enum : std::size_t { kNonDated, kBefore, kFirstDay };
@@ -37,17 +38,17 @@ std::vector<AgendaEntry> by_date(const std::vector<AgendaEntry>& in_file_order, 
         return group * kRanks + display_rank(e.kind);
     };
     std::vector<std::size_t> next((after + 1) * kRanks + 1, 0);
-    for (const AgendaEntry& e : in_file_order) ++next[place_of(e) + 1];
+    for (const AgendaEntry& e : entries) ++next[place_of(e) + 1];
     for (std::size_t p = 1; p < next.size(); ++p) next[p] += next[p - 1];
     const std::size_t before_from = next[kBefore * kRanks], before_to = next[kFirstDay * kRanks];
     const std::size_t after_from = next[after * kRanks];
-    std::vector<AgendaEntry> out(in_file_order.size());
-    for (const AgendaEntry& e : in_file_order) out[next[place_of(e)]++] = e;
-    auto earlier = [](const AgendaEntry& x, const AgendaEntry& y) { return x.date < y.date; };
-    std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(before_from),
-                     out.begin() + static_cast<std::ptrdiff_t>(before_to), earlier);
-    std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(after_from), out.end(), earlier);
-    return out;
+    std::vector<std::uint32_t> order(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) order[next[place_of(entries[i])]++] = static_cast<std::uint32_t>(i);
+    auto earlier = [&entries](std::uint32_t x, std::uint32_t y) { return entries[x].date < entries[y].date; };
+    std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(before_from),
+                     order.begin() + static_cast<std::ptrdiff_t>(before_to), earlier);
+    std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(after_from), order.end(), earlier);
+    return order;
 }
 
 // Room for the texts of most databases at once: growing the buffer would
@@ -89,8 +90,9 @@ void write_due_list(const MessageStore& store, DayNumber today, AgendaWriter& wr
 Agenda span_agenda(const MessageStore& store, DayNumber first, DayNumber last) {
     Agenda a;
     reserve_texts(a, store);
-    std::vector<AgendaEntry> found;
-    found.reserve(static_cast<std::size_t>(store.record_count()));
+    // Room for a few occurrences a message: growing would copy them all.
+    std::vector<AgendaEntry>& found = a.entries;
+    found.reserve(static_cast<std::size_t>(store.record_count()) * 4);
     std::vector<Occurrence> occurrences;
     store.scan([&](long record, const RecordView& r) {
         const std::uint8_t k = r.kind();
@@ -114,7 +116,7 @@ Agenda span_agenda(const MessageStore& store, DayNumber first, DayNumber last) {
             found.push_back(e);
         }
     });
-    a.entries = by_date(found, first, last);
+    a.order = order_by_date(a.entries, first, last);
     return a;
 }
 

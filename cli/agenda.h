@@ -28,7 +28,17 @@ struct AgendaEntry {
 
 struct Agenda {
     std::vector<AgendaEntry> entries;
+    // The order they come out in, as positions in entries; empty: as they are.
+    std::vector<std::uint32_t> order;
     std::string texts;  // UTF-8, each text trimmed
+    template <class Visit>
+    void visit_in_order(Visit&& visit) const {
+        if (order.empty()) {
+            for (const AgendaEntry& e : entries) visit(e);
+        } else {
+            for (std::uint32_t i : order) visit(entries[i]);
+        }
+    }
     std::string_view text(const AgendaEntry& e) const { return std::string_view(texts).substr(e.text_at, e.text_size); }
     // Keeps a message's text (CP437, trimmed here) as the entry's text.
     void add_text(std::string_view cp437, AgendaEntry& e);

@@ -166,18 +166,14 @@ void AgendaWriter::append(TextBlocks& blocks, const AgendaEntry& e, std::string_
     std::string& out = blocks.tail();
     const bool dated = e.kind != kind::kNonDated;
     if (form_ == AgendaForm::lines) {
-        // The line is put together here and appended at once.
-        char line[16 + 3 * kMessageTextMax + 1];
-        const std::size_t size = std::min(text.size(), 3 * kMessageTextMax);
         if (dated) {
-            std::copy_n(date_text(e.date), sizeof DateText::text, line);
-            line[14] = line[15] = ' ';
+            out.append(date_text(e.date), sizeof DateText::text);
+            out.append("  ", 2);
         } else {
-            std::fill_n(line, 16, ' ');
+            out.append(16, ' ');
         }
-        std::copy_n(text.data(), size, line + 16);
-        line[16 + size] = '\n';
-        out.append(line, 17 + size);
+        out.append(text);
+        out.push_back('\n');
         return;
     }
     // Each object begins with its separator; the first one's becomes "[".
@@ -234,10 +230,10 @@ void AgendaWriter::finish() {
 
 void write_agenda(const Agenda& agenda, AgendaWriter& writer) {
     TextBlocks blocks;
-    for (const AgendaEntry& e : agenda.entries) {
+    agenda.visit_in_order([&](const AgendaEntry& e) {
         writer.append(blocks, e, agenda.text(e));
         if (blocks.full()) writer.put(blocks);
-    }
+    });
     writer.put(blocks);
     writer.finish();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <ctime>
+#include <filesystem>
 
 #include "calendar/day_number.h"
 #include "calendar/occurrences.h"
@@ -54,8 +55,12 @@ int print_agenda(CliRun& run) {
     const MbellOptions& o = run.options;
     const std::optional<DayNumber> today = agenda_today(o);
     if (!today) return 2;
-    const MessageStore store(slot_directory(run.install_slot).value_or(current_directory()));
-    if (!store.exists()) {
+    const MessageStore store(slot_directory(run.install_slot).value_or(current_directory()),
+                             StoreAccess::read_only);
+    // A database that is there but cannot be opened is the open's run-time
+    // error (access denied, say), not a missing one.
+    std::error_code ec;
+    if (!store.exists() && !std::filesystem::exists(store.directory() + "/" + kMessageFile, ec)) {
         run.err << "mbell: there is no message database (" << kMessageFile << ") in " << store.directory()
                 << "; run mbinst there to make one\n";
         return 1;

@@ -155,6 +155,11 @@ ParsedOptions parse_mbell_options(const std::vector<std::string>& args) {
     }
     if (std::string complaint = settle_action(p.options, given); !complaint.empty()) return fail(complaint);
     if (p.options.dry_run && p.options.action != CliAction::import_calendar) return fail("--dry-run goes with --import");
+    // A modifier the action does not read is refused rather than ignored.
+    const bool lists = p.options.action == CliAction::list || p.options.action == CliAction::days;
+    for (const OptionRow* r : given)
+        if (r->action == CliAction::screens && r->alone == CliAction::list && !lists)
+            return fail("--" + std::string(r->name) + " goes with --list or --days");
     return p;
 }
 
@@ -174,7 +179,8 @@ std::string mbell_usage() {
     }
     u +=
         "\n"
-        "--date, --json and --count alone stand for --list with them.\n"
+        "--date, --json and --count go with --list or --days; alone they stand\n"
+        "for --list with them.\n"
         "--sync keeps one .ics file per message in DIR (made if missing), which\n"
         "vdirsyncer carries to a CalDAV server and back; what was true at the\n"
         "last sync is kept in mess-of-.syn beside the messages.\n"

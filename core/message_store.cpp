@@ -50,7 +50,13 @@ long addressable(RecordFile& f) { return std::min(f.record_count(), kMaxMessageR
 
 }  // namespace
 
-MessageStore::MessageStore(std::string directory) : directory_(std::move(directory)) {}
+MessageStore::MessageStore(std::string directory, StoreAccess access)
+    : directory_(std::move(directory)), access_(access) {}
+
+RecordFile MessageStore::open_to_read() const {
+    return access_ == StoreAccess::read_only ? RecordFile::open_for_reading(path(kMessageFile), kMessageRecordSize)
+                                             : RecordFile::open_existing(path(kMessageFile), kMessageRecordSize);
+}
 
 // Within the current directory the bare name, so that run-time errors name
 // the file as the user knows it.
@@ -58,12 +64,14 @@ std::string MessageStore::path(const std::string& name) const {
     return directory_ == "." || directory_.empty() ? name : directory_ + "/" + name;
 }
 
-bool MessageStore::exists() const { return file_exists(path(kMessageFile)); }
+bool MessageStore::exists() const {
+    return access_ == StoreAccess::read_only ? file_readable(path(kMessageFile)) : file_exists(path(kMessageFile));
+}
 
 bool MessageStore::settings_exist() const { return file_exists(path(kSettingsFile)); }
 
 long MessageStore::record_count() const {
-    RecordFile f = RecordFile::open_existing(path(kMessageFile), kMessageRecordSize);
+    RecordFile f = open_to_read();
     const long n = addressable(f);
     f.close();
     return n;
@@ -71,7 +79,7 @@ long MessageStore::record_count() const {
 
 void MessageStore::scan_chunks(
     const std::function<void(long first, std::span<const std::uint8_t> records)>& visit) const {
-    RecordFile f = RecordFile::open_existing(path(kMessageFile), kMessageRecordSize);
+    RecordFile f = open_to_read();
     const long count = addressable(f);
     f.seek(0);
     std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min(kChunk, std::max(count, 1L))) *
@@ -90,7 +98,7 @@ MessageRecord MessageStore::read(long record) const {
 }
 
 std::vector<MessageRecord> MessageStore::read_many(std::span<const long> records) const {
-    RecordFile f = RecordFile::open_existing(path(kMessageFile), kMessageRecordSize);
+    RecordFile f = open_to_read();
     std::vector<MessageRecord> out;
     out.reserve(records.size());
     for (long record : records) {

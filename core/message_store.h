@@ -22,6 +22,8 @@
 
 namespace mb {
 
+class RecordFile;
+
 // How a finished message leaves the database.
 enum class FinishHow {
     remove,   // its slot is freed
@@ -32,14 +34,20 @@ enum class FinishHow {
 // MessageStore::has_target_day); index 0 is January.
 using MonthFlags = std::array<bool, 12>;
 
+// read_only: for a program that only reads messages (the agenda). Its
+// files are opened for reading alone, so that a database the user may read
+// but not write is still read; nothing may be changed through such a store.
+enum class StoreAccess { read_write, read_only };
+
 class MessageStore {
 public:
     // The store of the files in `directory` (the install directory; "." while
     // mbell runs, since the install directory is current then).
-    explicit MessageStore(std::string directory = ".");
+    explicit MessageStore(std::string directory = ".", StoreAccess access = StoreAccess::read_write);
 
     const std::string& directory() const { return directory_; }
-    // True when mess-of-.d8a exists and can be opened for reading and writing.
+    // True when mess-of-.d8a exists and can be opened for reading and writing
+    // (for reading, in a read-only store).
     bool exists() const;
     // The same for stat.inf.
     bool settings_exist() const;
@@ -136,11 +144,14 @@ public:
 
 private:
     std::string path(const std::string& name) const;
+    // mess-of-.d8a opened for what reading needs.
+    RecordFile open_to_read() const;
     // The records for scan, as whole records in chunks read one at a time.
     void scan_chunks(const std::function<void(long first, std::span<const std::uint8_t> records)>& visit) const;
     // The record's UID is dropped: its message is gone.
     void forget_uid(long record);
     std::string directory_;
+    StoreAccess access_;
 };
 
 }  // namespace mb

@@ -9,6 +9,22 @@
 #include "core/runtime_error.h"
 
 namespace mb {
+namespace {
+
+// A directory opens for reading, but not for writing: refused here as the
+// open for reading and writing refuses it.
+int open_readable(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
 
 RecordFile::RecordFile(int fd, std::string name, std::size_t record_size)
     : fd_(fd), name_(std::move(name)), record_size_(record_size) {}
@@ -28,6 +44,12 @@ void RecordFile::fail(int code, const char* operation) const {
 
 RecordFile RecordFile::open_existing(const std::string& name, std::size_t record_size) {
     int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kFileNotFound), "open " + name);
+    return RecordFile(fd, name, record_size);
+}
+
+RecordFile RecordFile::open_for_reading(const std::string& name, std::size_t record_size) {
+    int fd = open_readable(name);
     if (fd < 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kFileNotFound), "open " + name);
     return RecordFile(fd, name, record_size);
 }
@@ -105,6 +127,13 @@ void RecordFile::close() {
 
 bool file_exists(const std::string& name) {
     int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+bool file_readable(const std::string& name) {
+    int fd = open_readable(name);
     if (fd < 0) return false;
     ::close(fd);
     return true;

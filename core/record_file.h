@@ -13,6 +13,8 @@ class RecordFile {
 public:
     // Opens an existing file for reading and writing.
     static RecordFile open_existing(const std::string& name, std::size_t record_size);
+    // Opens an existing file for reading alone; writes to it fail.
+    static RecordFile open_for_reading(const std::string& name, std::size_t record_size);
     // Creates the file, or truncates it to length 0.
     static RecordFile create(const std::string& name, std::size_t record_size);
 
@@ -57,6 +59,8 @@ private:
 // True when the named file can be opened for reading and writing. Reports
 // nothing and ends nothing.
 bool file_exists(const std::string& name);
+// True when the named file can be opened for reading.
+bool file_readable(const std::string& name);
 
 // Appends lines, each ended by CR LF, to an existing text file.
 void append_text_lines(const std::string& name, const std::string* lines, std::size_t count);

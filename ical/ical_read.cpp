@@ -153,6 +153,7 @@ Framing frame_text(std::string_view text) {
     if (!open.empty())
         return fail("the file is cut short: it ends inside a " + open.back().first + " (begun on " +
                     line_ref(open.back().second) + ")");
+    if (!seen_calendar) return fail("the file holds only blank lines");
     return f;
 }
 
@@ -249,6 +250,10 @@ Component parse_item(std::string_view text, const Block& b, bool mapped_only, st
     return item;
 }
 
+// libical makes its UTC zone on first use (a time ending in Z) without a
+// lock around all of it: made once here, before the threads share it.
+void prepare_threads() { icaltimezone_get_utc_timezone(); }
+
 std::string first_error(const std::vector<std::string>& errors) {
     for (const std::string& e : errors)
         if (!e.empty()) return e;
@@ -268,6 +273,7 @@ ParsedCalendar read_calendar(std::string_view text) {
     const std::size_t n = framing.items.size();
     std::vector<Component> items(n);
     std::vector<std::string> errors(n);
+    prepare_threads();
     parallel_chunks(n, chunk_count(n), [&](std::size_t, std::size_t begin, std::size_t stop) {
         std::string buffer;
         for (std::size_t i = begin; i < stop; ++i) items[i] = parse_item(text, framing.items[i], false, buffer, errors[i]);
@@ -294,6 +300,7 @@ std::string visit_calendar(std::string_view text, const std::function<void(std::
     const std::size_t n = framing.items.size();
     start(n);
     std::vector<std::string> errors(n);
+    prepare_threads();
     parallel_chunks(n, chunk_count(n), [&](std::size_t, std::size_t begin, std::size_t stop) {
         std::string buffer;
         for (std::size_t i = begin; i < stop; ++i) {

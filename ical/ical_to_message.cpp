@@ -178,7 +178,9 @@ private:
     bool map_event() {
         icalproperty* dtstart = icalcomponent_get_first_property(item_, ICAL_DTSTART_PROPERTY);
         if (!dtstart) return skipped("no start date (DTSTART)");
-        start_ = moment_of(dtstart, icalproperty_get_dtstart(dtstart));
+        const icaltimetype written = icalproperty_get_dtstart(dtstart);
+        start_ = moment_of(dtstart, written);
+        zone_shift_ = start_.day - day_number_of(written.month, written.day, written.year);
         icalproperty* rrule = icalcomponent_get_first_property(item_, ICAL_RRULE_PROPERTY);
         r_.ordinal = 0;
         r_.weekday = 255;
@@ -224,7 +226,7 @@ private:
     // is looked at from today on; a COUNT series must be counted from its
     // start, so a very long one is not followed to its end.
     std::optional<DayNumber> next_listed_occurrence(const icalrecurrencetype& rule, icaltimetype dtstart) {
-        const DayNumber shift = start_.day - day_number_of(dtstart.month, dtstart.day, dtstart.year);
+        const DayNumber shift = zone_shift_;
         icalrecur_iterator* it = icalrecur_iterator_new(rule, dtstart);
         if (!it) return std::nullopt;
         const bool counted = rule.count > 0;
@@ -316,10 +318,11 @@ private:
             r_.kind = kind::kWeekly;
         }
         if (by_day.empty()) return;
-        // The first listed weekday on or after the start.
+        // The first listed weekday on or after the start. The weekdays are
+        // those of the start's own time zone, and move with it into ours.
         DayNumber first = 0;
         for (short v : by_day) {
-            DayNumber d = first_weekday_from(start_.day, weekday_of_byday(v));
+            DayNumber d = first_weekday_from(start_.day - zone_shift_, weekday_of_byday(v)) + zone_shift_;
             if (first == 0 || d < first) first = d;
         }
         r_.target = first;
@@ -426,7 +429,7 @@ private:
             short v = by_day.front();
             if (icalrecurrencetype_day_position(v) == 0) {
                 r_.kind = kind::kWeekly;
-                r_.target = first_weekday_from(r_.target, weekday_of_byday(v));
+                r_.target = first_weekday_from(r_.target - zone_shift_, weekday_of_byday(v)) + zone_shift_;
                 nearest("every " + weekday_name(weekday_of_byday(v)) + " of the month (" + rule_text(rule) + "): held as weekly");
                 return;
             }
@@ -555,6 +558,8 @@ private:
     Incoming in_;
     MessageRecord r_;
     Moment start_{0, 0};
+    // Days from the start's date in its own time zone to its date here.
+    DayNumber zone_shift_ = 0;
     bool unknown_zone_noted_ = false;
 };
 

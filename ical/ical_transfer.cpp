@@ -214,41 +214,40 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
 
     std::vector<MessageRecord> records = store.read_all();
     MessageIds ids = MessageIds::load(store.directory());
-    std::unordered_map<std::string, long> held;
+    std::unordered_map<std::string_view, long> held;  // into `ids`, which stays as it is
     for (const auto& [n, uid] : ids.all())
         if (n < static_cast<long>(records.size()) && is_message(records[static_cast<std::size_t>(n)].kind)) held.emplace(uid, n);
 
+    // The events to store, by their index in `incoming`, each with the
+    // record of the message its UID already holds (-1: a new message).
     struct Placed {
-        MessageRecord record;
-        std::string uid;
-        long number;  // -1: a new message
+        std::size_t item;
+        long number;
     };
     std::vector<Placed> placed;
     placed.reserve(incoming.size());
-    std::unordered_set<std::string> seen;
+    std::vector<std::string_view> uids(incoming.size());
+    std::unordered_set<std::string_view> seen;
     seen.reserve(incoming.size());
     Counts counts;
     for (std::size_t i = 0; i < incoming.size(); ++i) {
-        Incoming& in = incoming[i];
+        const Incoming& in = incoming[i];
         for (const std::string& line : in.report) out << line << "\n";
         if (!in.record) {
             ++counts.skipped;
             continue;
         }
-        std::string uid = in.uid;
-        if (!keepable_uid(uid)) {
-            uid = derived[i];
-            if (!in.uid.empty())
-                out << "\"" << printable(in.summary) << "\": its UID holds blanks, which Mindbell cannot keep: it is kept as " << uid
-                    << "; imported as nearest\n";
-        }
-        if (!seen.insert(uid).second) {
+        uids[i] = keepable_uid(in.uid) ? std::string_view(in.uid) : std::string_view(derived[i]);
+        if (!in.uid.empty() && !keepable_uid(in.uid))
+            out << "\"" << printable(in.summary) << "\": its UID holds blanks, which Mindbell cannot keep: it is kept as "
+                << uids[i] << "; imported as nearest\n";
+        if (!seen.insert(uids[i]).second) {
             out << "\"" << printable(in.summary) << "\": an earlier event of the file has the same UID; skipped\n";
             ++counts.skipped;
             continue;
         }
-        auto h = held.find(uid);
-        placed.push_back({*in.record, std::move(uid), h == held.end() ? -1 : h->second});
+        auto h = held.find(uids[i]);
+        placed.push_back({i, h == held.end() ? -1 : h->second});
     }
 
     long fresh = 0;
@@ -264,24 +263,27 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
     std::map<std::uint8_t, int> added_kinds, removed_kinds;
     std::size_t next_free = 0;
     std::vector<std::pair<long, std::string>> new_ids;
-    for (Placed& p : placed) {
+    for (const Placed& p : placed) {
+        const MessageRecord& record = *incoming[p.item].record;
         if (p.number >= 0) {
             MessageRecord& old = records[static_cast<std::size_t>(p.number)];
-            if (same_record(old, p.record)) {
+            if (same_record(old, record)) {
                 ++counts.unchanged;
                 continue;
             }
             ++removed_kinds[old.kind];
-            ++added_kinds[p.record.kind];
-            old = p.record;
+            ++added_kinds[record.kind];
+            old = record;
             ++counts.updated;
             continue;
         }
         while (next_free < records.size() && records[next_free].kind != kind::kFree) ++next_free;
-        if (next_free == records.size()) records.push_back(p.record);
-        else records[next_free] = p.record;
-        new_ids.emplace_back(static_cast<long>(next_free), p.uid);
-        ++added_kinds[p.record.kind];
+        if (next_free == records.size())
+            records.push_back(record);
+        else
+            records[next_free] = record;
+        new_ids.emplace_back(static_cast<long>(next_free), std::string(uids[p.item]));
+        ++added_kinds[record.kind];
         ++counts.added;
     }
 
@@ -290,14 +292,18 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
         return 0;
     }
     if (counts.added + counts.updated > 0) {
-        store.replace_all(records);
-        for (const auto& [k, n] : removed_kinds) store.count_removed(k, n);
-        for (const auto& [k, n] : added_kinds) store.count_added(k, n);
+        // The new UIDs go first: an import cut off after the database was
+        // replaced still knows its events, and importing the file again adds
+        // none of them twice. Until then they name slots that are free, whose
+        // UIDs an add or a replace drops.
         if (!new_ids.empty()) {
             MessageIds kept = MessageIds::load(store.directory());
             for (auto& [n, uid] : new_ids) kept.set(n, std::move(uid));
             kept.save(store.directory());
         }
+        store.replace_all(records);
+        for (const auto& [k, n] : removed_kinds) store.count_removed(k, n);
+        for (const auto& [k, n] : added_kinds) store.count_added(k, n);
     }
     out << file_name(path) << ": " << counts_line(counts) << "\n";
     return 0;

@@ -25,37 +25,42 @@ mb_clang_major() {
     printf '%s\n' "${version%%.*}"
 }
 
-# Installs with apt-get whatever of the build and test tools is missing;
-# does nothing (and needs no network) when all are there. With `clang`, also
-# clang++ and its libFuzzer and sanitizer runtimes (which the clang package
-# only recommends). Usage: mb_ensure_tools [clang]
+# Installs with apt-get whatever is missing; does nothing (and needs no
+# network) when all is there. `build`: what building and running the programs
+# needs, and no more (scripts/run: a user's machine gets no test servers).
+# `test`: also every tool the tests use. `clang`: the test tools, clang++ and
+# its libFuzzer and sanitizer runtimes (which the clang package only
+# recommends). Usage: mb_ensure_tools build|test|clang
 mb_ensure_tools() {
+    local mode="${1:?usage: mb_ensure_tools build|test|clang}"
     local missing=()
     command -v cmake >/dev/null 2>&1 || missing+=(cmake)
     command -v ninja >/dev/null 2>&1 || missing+=(ninja-build)
     command -v g++ >/dev/null 2>&1 || missing+=(g++)
-    if [[ "${1:-}" == clang ]]; then
+    mb_have_package libncurses-dev /usr/include/ncursesw/curses.h || missing+=(libncurses-dev)
+    mb_have_package libasound2-dev /usr/include/alsa/asoundlib.h || missing+=(libasound2-dev)  # tones on the sound card
+    mb_have_package pkg-config /usr/bin/pkg-config || missing+=(pkg-config)
+    mb_have_package libical-dev /usr/include/libical/ical.h || missing+=(libical-dev)  # iCalendar in and out
+    if [[ "$mode" == test || "$mode" == clang ]]; then
+        mb_have_package libgtest-dev /usr/include/gtest/gtest.h || missing+=(libgtest-dev)
+        command -v tmux >/dev/null 2>&1 || missing+=(tmux)
+        command -v python3 >/dev/null 2>&1 || missing+=(python3)  # end-to-end test fixtures
+        mb_have_package python3-icalendar /usr/lib/python3/dist-packages/icalendar || missing+=(python3-icalendar)  # reads the export back in tests
+        command -v calcurse >/dev/null 2>&1 || missing+=(calcurse)  # a real client's iCalendar in tests, and the bench's yardstick
+        command -v radicale >/dev/null 2>&1 || missing+=(radicale)  # the CalDAV server of the sync tests
+        command -v vdirsyncer >/dev/null 2>&1 || missing+=(vdirsyncer)  # carries the sync folder to it
+        command -v mandoc >/dev/null 2>&1 || missing+=(mandoc)  # lints the man pages
+        mb_have_package cups /usr/sbin/cupsd || missing+=(cups)  # the printing test's own spooler
+        mb_have_package printer-driver-cups-pdf /usr/lib/cups/backend/cups-pdf || missing+=(printer-driver-cups-pdf)  # its PDF queue
+        command -v pdftotext >/dev/null 2>&1 || missing+=(poppler-utils)  # reads the PDF back
+    fi
+    if [[ "$mode" == clang ]]; then
         command -v clang++ >/dev/null 2>&1 || missing+=(clang)
         local clang_major
         clang_major="$(mb_clang_major)"
         mb_have_package "libclang-rt-$clang_major-dev" "/usr/lib/llvm-$clang_major/lib/clang" ||
             missing+=("libclang-rt-$clang_major-dev")
     fi
-    command -v tmux >/dev/null 2>&1 || missing+=(tmux)
-    command -v python3 >/dev/null 2>&1 || missing+=(python3)  # end-to-end test fixtures
-    mb_have_package libncurses-dev /usr/include/ncursesw/curses.h || missing+=(libncurses-dev)
-    mb_have_package libgtest-dev /usr/include/gtest/gtest.h || missing+=(libgtest-dev)
-    mb_have_package libasound2-dev /usr/include/alsa/asoundlib.h || missing+=(libasound2-dev)  # tones on the sound card
-    mb_have_package pkg-config /usr/bin/pkg-config || missing+=(pkg-config)
-    mb_have_package libical-dev /usr/include/libical/ical.h || missing+=(libical-dev)  # iCalendar in and out
-    mb_have_package python3-icalendar /usr/lib/python3/dist-packages/icalendar || missing+=(python3-icalendar)  # reads the export back in tests
-    command -v calcurse >/dev/null 2>&1 || missing+=(calcurse)  # a real client's iCalendar in tests, and the bench's yardstick
-    command -v radicale >/dev/null 2>&1 || missing+=(radicale)  # the CalDAV server of the sync tests
-    command -v vdirsyncer >/dev/null 2>&1 || missing+=(vdirsyncer)  # carries the sync folder to it
-    command -v mandoc >/dev/null 2>&1 || missing+=(mandoc)  # lints the man pages
-    mb_have_package cups /usr/sbin/cupsd || missing+=(cups)  # the printing test's own spooler
-    mb_have_package printer-driver-cups-pdf /usr/lib/cups/backend/cups-pdf || missing+=(printer-driver-cups-pdf)  # its PDF queue
-    command -v pdftotext >/dev/null 2>&1 || missing+=(poppler-utils)  # reads the PDF back
     ((${#missing[@]} == 0)) && return 0
 
     mb_say "Installing missing packages: ${missing[*]}"

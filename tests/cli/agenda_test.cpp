@@ -2,6 +2,7 @@
 // real files, without a terminal (stdin from /dev/null, output into files,
 // no TERM, no controlling terminal).
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,11 +27,16 @@ struct Ran {
     std::string out, err;
 };
 
+// Exit code of a child that could not become an ordinary user.
+constexpr int kNoOrdinaryUser = 125;
+
 // Runs `program` with `args` in `cwd`; `env` entries are set ("NAME=VALUE")
 // on top of LC_ALL=C, with TERM and MBELL_TODAY unset. `out_path`: where
-// stdout goes (a file of the test's own by default).
+// stdout goes (a file of the test's own by default). `ordinary_user`: run as
+// the user nobody when the tests run as root, whom permissions do not stop.
 Ran run_program(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd,
-                const std::vector<std::string>& env = {}, const std::string& out_path = {}) {
+                const std::vector<std::string>& env = {}, const std::string& out_path = {},
+                bool ordinary_user = false) {
     TempDir io;
     const std::string out = out_path.empty() ? (io / "out").string() : out_path;
     const std::string err = (io / "err").string();
@@ -42,6 +48,11 @@ Ran run_program(const std::string& program, const std::vector<std::string>& args
         int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(126);
         if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+        constexpr uid_t kNobody = 65534;
+        if (ordinary_user && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 ||
+             ::access(program.c_str(), X_OK) != 0))
+            ::_exit(kNoOrdinaryUser);
         ::unsetenv("TERM");
         ::unsetenv("MBELL_TODAY");
         ::setenv("LC_ALL", "C", 1);
@@ -383,6 +394,38 @@ TEST(AgendaErrors, NoDatabaseNamesTheDirectoryAndMbinst) {
         EXPECT_EQ(r.err, "mbell: there is no message database (mess-of-.d8a) in " + inst.dir().string() +
                              "; run mbinst there to make one\n")
             << option;
+    }
+    EXPECT_TRUE(unchanged(before, inst.dir()));
+}
+
+TEST(AgendaErrors, ADatabaseThatCannotBeOpenedIsARunTimeError) {
+    // There, but not a file to read: the open's error, not a missing database.
+    Installation inst;
+    inst.remove("mess-of-.d8a");
+    fs::create_directory(inst / "mess-of-.d8a");
+    const Ran r = mbell({"--list"}, inst.dir(), {"MBELL_TODAY=2024-02-26"});
+    EXPECT_EQ(r.code, 5);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Runtime error 5 at open " + inst.dir().string() + "/mess-of-.d8a\n");
+}
+
+TEST_F(Agenda, ReadsADatabaseItMayNotWrite) {
+    // Only read: a database the user may read but not write is listed.
+    const std::vector<std::vector<std::string>> commands = {{"--list"}, {"--days=3", "--json"}};
+    std::vector<std::string> expected;
+    for (const auto& args : commands) expected.push_back(run(args).out);
+    fs::permissions(inst.dir(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(inst / "mess-of-.d8a",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto before = snapshot(inst.dir());
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        std::vector<std::string> args = commands[i];
+        args.push_back("--date=2024-02-26");
+        const Ran r = run_program(kMbell, args, inst.dir(), {}, {}, true);
+        if (r.code == kNoOrdinaryUser) GTEST_SKIP() << "cannot run as an ordinary user";
+        EXPECT_EQ(r.code, 0) << args.front() << ": " << r.err;
+        EXPECT_EQ(r.out, expected[i]) << args.front();
     }
     EXPECT_TRUE(unchanged(before, inst.dir()));
 }

@@ -95,7 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
                           "--export and --import cannot be given together"},
                       Bad{"dry_run_alone", {"--dry-run"}, "--dry-run goes with another option"},
                       Bad{"dry_run_with_export", {"--export", "-", "--dry-run"}, "--dry-run goes with --import"},
-                      Bad{"two_actions", {"--list", "--days", "3"}, "--list and --days cannot be given together"}),
+                      Bad{"two_actions", {"--list", "--days", "3"}, "--list and --days cannot be given together"},
+                      Bad{"json_with_export", {"--export", "-", "--json"}, "--json goes with --list or --days"},
+                      Bad{"count_with_sync", {"--count", "--sync", "dir"}, "--count goes with --list or --days"},
+                      Bad{"date_with_import", {"--import", "a.ics", "--date", "2024-01-02"},
+                          "--date goes with --list or --days"}),
     CaseName{});
 
 TEST(Options, HelpListsEveryOptionOfTheTable) {

@@ -113,6 +113,11 @@ std::vector<MapCase> map_cases() {
         {"weekly_timed_with_zone",
          event("DTSTART;TZID=Europe/Berlin:20260105T183000\r\nRRULE:FREQ=WEEKLY;WKST=MO\r\nSUMMARY:Training\r\n"),
          Outcome::exact, Expect{kind::kWeekly, {12, 21, 2026}}, {}},
+        // 07:00 on a Wednesday in Tokyo is Tuesday evening here: the rule's
+        // weekday moves with the start.
+        {"weekly_byday_in_a_zone_a_day_ahead",
+         event("DTSTART;TZID=Asia/Tokyo:20260107T070000\r\nRRULE:FREQ=WEEKLY;BYDAY=WE\r\nSUMMARY:Call Tokyo\r\n"),
+         Outcome::exact, Expect{kind::kWeekly, {12, 22, 2026}}, {}},
         {"daily_interval", event("DTSTART;VALUE=DATE:20261201\r\nRRULE:FREQ=DAILY;INTERVAL=3\r\nSUMMARY:Water plants\r\n"),
          Outcome::exact, Expect{kind::kPeriod, {12, 22, 2026}, 3, 0}, {}},
         {"alarms_evenly_spaced",
