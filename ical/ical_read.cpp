@@ -153,6 +153,7 @@ Framing frame_text(std::string_view text) {
     if (!open.empty())
         return fail("the file is cut short: it ends inside a " + open.back().first + " (begun on " +
                     line_ref(open.back().second) + ")");
+    if (!seen_calendar) return fail("the file holds only blank lines");
     return f;
 }
 

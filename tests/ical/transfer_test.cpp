@@ -82,6 +82,7 @@ std::vector<BadCase> bad_cases() {
     const std::string good_event = vevent("a@test", "20270115", "Dentist");
     return {
         {"empty", "", "the file is empty"},
+        {"blank_lines", "\xEF\xBB\xBF\r\n  \r\n\n", "the file holds only blank lines"},
         {"binary", std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0", 20), "not an iCalendar file (it holds binary data)"},
         {"plain_text", "Dentist on Friday\nMilk\n", "not an iCalendar file (it does not begin with BEGIN:VCALENDAR)"},
         {"cut_mid_event",
@@ -258,6 +259,51 @@ TEST(Import, ASecondEventWithTheSameUidIsSkipped) {
     ASSERT_EQ(run.code, 0);
     EXPECT_NE(run.out.find("\"Second\": an earlier event of the file has the same UID; skipped\n"), std::string::npos);
     EXPECT_EQ(inst.read_messages().size(), 1u);
+}
+
+// A large file is parsed and mapped on several threads: it must give what
+// the same events give in files small enough for one thread.
+TEST(Import, ALargeFileGivesWhatItsPartsGive) {
+    const std::string zone =
+        "BEGIN:VTIMEZONE\r\nTZID:Far East\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+        "TZOFFSETFROM:+1100\r\nTZOFFSETTO:+1100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    std::vector<std::string> items;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string day = "202701" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1);
+        const std::string uid = "big" + std::to_string(i) + "@test", text = "Event " + std::to_string(i);
+        switch (i % 6) {
+            case 0: items.push_back(vevent(uid, day, text, "RRULE:FREQ=MONTHLY;BYDAY=-1FR\r\n")); break;
+            case 1:
+                items.push_back("BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTART;TZID=Far East:" + day +
+                                "T070000\r\nRRULE:FREQ=WEEKLY;BYDAY=TU,TH\r\nSUMMARY:" + text + "\r\nEND:VEVENT\r\n");
+                break;
+            case 2:
+                items.push_back("BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTART:" + day + "T233000Z\r\nSUMMARY:" + text +
+                                "\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-P3D\r\nEND:VALARM\r\nEND:VEVENT\r\n");
+                break;
+            case 3: items.push_back(vevent(uid, "20200101", text, "RRULE:FREQ=DAILY;COUNT=4\r\n")); break;
+            case 4: items.push_back(vtodo(uid, text)); break;
+            default:
+                items.push_back("BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:" + day + "\r\nSUMMARY:" + text + " \xC3\xA9\r\nEND:VEVENT\r\n");
+        }
+    }
+    Installation whole, parts;
+    std::string all;
+    for (const std::string& item : items) all += item;
+    Outcome run = import_text(whole, calendar(zone + all));
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::string reports;
+    for (std::size_t from = 0; from < items.size(); from += 500) {
+        std::string some;
+        for (std::size_t i = from; i < std::min(items.size(), from + 500); ++i) some += items[i];
+        Outcome part = import_text(parts, calendar(zone + some));
+        ASSERT_EQ(part.code, 0) << part.err;
+        reports += part.out.substr(0, part.out.rfind('\n', part.out.size() - 2) + 1);
+    }
+    EXPECT_EQ(run.out.substr(0, run.out.rfind('\n', run.out.size() - 2) + 1), reports);
+    EXPECT_NE(run.out.find(": 2500 added, 0 updated, 0 unchanged, 500 skipped\n"), std::string::npos) << run.out;
+    EXPECT_EQ(read_file(whole / "mess-of-.d8a"), read_file(parts / "mess-of-.d8a"));
+    EXPECT_EQ(read_file(whole / "mess-of-.uid"), read_file(parts / "mess-of-.uid"));
 }
 
 TEST(Export, KeepsEachMessagesUidFromOneExportToTheNext) {
