@@ -97,7 +97,8 @@ int sync_folder(CliRun& run) {
 
 // The export only reads the messages and takes no lock.
 int export_calendar(CliRun& run) {
-    const MessageStore store(slot_directory(run.install_slot).value_or(current_directory()));
+    const MessageStore store(slot_directory(run.install_slot).value_or(current_directory()),
+                             StoreAccess::read_only);
     const int code = ical::run_export(store, run.options.calendar_file, std::time(nullptr), run.out, run.err);
     if (!run.out.flush()) raise_runtime_error(dos_error::kWriteError, "write the calendar");
     return code;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <filesystem>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -132,7 +133,10 @@ bool same_record(const MessageRecord& a, const MessageRecord& b) { return encode
 
 int run_export(const MessageStore& store, const std::string& path, std::time_t now, std::ostream& out,
                std::ostream& err) {
-    if (!store.exists()) {
+    // A database that is there but cannot be opened is the open's run-time
+    // error (access denied, say), not a missing one.
+    std::error_code ec;
+    if (!store.exists() && !std::filesystem::exists(store.directory() + "/" + kMessageFile, ec)) {
         err << "mbell: no message database in " << store.directory() << "\n";
         return 1;
     }

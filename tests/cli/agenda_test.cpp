@@ -477,5 +477,28 @@ TEST(AgendaErrors, HelpAndVersionOnStdout) {
     EXPECT_EQ(version.out, std::string("mbell (Mindbell) ") + MB_VERSION + "\n");
 }
 
+
+TEST_F(Agenda, ExportsADatabaseItMayNotWrite) {
+    // The export only reads too, once the messages have their UIDs.
+    const Ran first = mbell({"--export", "-"}, inst.dir());
+    ASSERT_EQ(first.code, 0) << first.err;
+    fs::permissions(inst.dir(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(inst / "mess-of-.d8a", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto before = snapshot(inst.dir());
+    const Ran r = run_program(kMbell, {"--export", "-"}, inst.dir(), {}, {}, true);
+    if (r.code == kNoOrdinaryUser) GTEST_SKIP() << "cannot run as an ordinary user";
+    EXPECT_EQ(r.code, 0) << r.err;
+    auto without_stamps = [](const std::string& text) {
+        std::string kept, line;
+        std::istringstream in(text);
+        while (std::getline(in, line))
+            if (line.rfind("DTSTAMP", 0) != 0) kept += line + "\n";
+        return kept;
+    };
+    EXPECT_EQ(without_stamps(r.out), without_stamps(first.out));
+    EXPECT_TRUE(unchanged(before, inst.dir()));
+}
+
 }  // namespace
 }  // namespace mb::test
