@@ -65,6 +65,12 @@ std::string absolute(const std::string& path) {
     return out;
 }
 
+long synced_past_end(const SyncState& last, long record_count) {
+    long n = 0;
+    for (const auto& [uid, item] : last.items) n += item.record >= record_count;
+    return n;
+}
+
 class Sync {
 public:
     Sync(MessageStore& store, const SyncContext& context, std::ostream& out, std::ostream& err)
@@ -105,6 +111,17 @@ public:
         in.today = context_.today;
         in.stamp = context_.stamp;
         in.new_uid = context_.new_uid;
+        // The database only grows (a finished message leaves its slot free):
+        // a synced record past its end means the database was made anew
+        // (kill all, or a new one where the file had gone), and every file
+        // of the folder would be removed, on every other machine too.
+        if (const long lost = synced_past_end(last, static_cast<long>(in.records.size())); lost > 0) {
+            err_ << "mbell: the message database in " << dir_ << " was made anew since the last sync (" << lost
+                 << " of the messages synced with " << folder_ << " are not in it); nothing done (to take them back "
+                 << "from the folder, remove " << kSyncStateFile << " from " << dir_
+                 << " and sync again; if they are gone for good, remove their files from the folder as well)\n";
+            return 1;
+        }
         if (in.files.empty() && !last.items.empty()) {
             err_ << "mbell: " << folder_ << " holds no items, but " << last.items.size()
                  << " messages were synced with it; nothing done (if they are all gone for good, remove "

@@ -113,6 +113,32 @@ TEST(RunSync, AnEmptiedFolderFinishesNothing) {
     EXPECT_EQ(message_list(s.store()).size(), 2u);
 }
 
+// Kill all, or mbell's new database where the file had gone: the folder
+// keeps what was synced, and removing the state brings it back.
+TEST(RunSync, ADatabaseMadeAnewRemovesNothingFromTheFolder) {
+    SyncedInstallation s;
+    s.write_messages({nondated("One"), nondated("Two")});
+    ASSERT_EQ(s.sync().code, 0);
+    const std::map<std::string, std::string> synced = s.files();
+    s.store().create_new(kToday);
+    s.write_messages({nondated("Three")});
+
+    const SyncRun r = s.sync();
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("was made anew since the last sync (1 of the messages synced with " +
+                         fs::canonical(s.folder()).string() + " are not in it); nothing done"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(s.files(), synced);
+    EXPECT_EQ(message_list(s.store()).size(), 1u);
+
+    fs::remove(s.inst / kSyncStateFile);
+    ASSERT_EQ(s.sync().code, 0);
+    EXPECT_EQ(message_list(s.store()).size(), 3u);
+    EXPECT_TRUE(in_agreement(s));
+}
+
 TEST(RunSync, ADamagedStateSyncsAsNewAndLosesNothing) {
     SyncedInstallation s;
     s.write_messages({nondated("One"), nondated("Two")});
