@@ -1,6 +1,7 @@
 // Component to message: the record the add screen would have made for an
 // event or a to-do, and a report line for each thing Mindbell cannot hold.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -225,8 +226,9 @@ private:
     // libical counts them; empty when the series has ended. An UNTIL series
     // is looked at from today on; a COUNT series must be counted from its
     // start, so a very long one is not followed to its end.
-    std::optional<DayNumber> next_listed_occurrence(const icalrecurrencetype& rule, icaltimetype dtstart) {
+    std::optional<DayNumber> next_listed_occurrence(const icalrecurrencetype& exact, icaltimetype dtstart) {
         const DayNumber shift = zone_shift_;
+        const icalrecurrencetype rule = by_days(exact);
         icalrecur_iterator* it = icalrecur_iterator_new(rule, dtstart);
         if (!it) return std::nullopt;
         const bool counted = rule.count > 0;
@@ -250,6 +252,26 @@ private:
         }
         icalrecur_iterator_free(it);
         return found;
+    }
+
+    // A rule that repeats within a day, looked at day by day: libical would
+    // step through every second or minute of the years to a day its other
+    // parts allow (February 30: never), and the message repeats by days
+    // anyway. Every allowed day holds an occurrence when they are at most a
+    // day apart; COUNT grows with the days between them when they are more.
+    static icalrecurrencetype by_days(icalrecurrencetype rule) {
+        long unit = 0;
+        for (auto [freq, seconds] : {std::pair{ICAL_SECONDLY_RECURRENCE, 1L}, std::pair{ICAL_MINUTELY_RECURRENCE, 60L},
+                                     std::pair{ICAL_HOURLY_RECURRENCE, 3600L}})
+            if (rule.freq == freq) unit = seconds;
+        if (unit == 0) return rule;
+        const long apart = std::max<long>(1, rule.interval) * unit;
+        if (rule.count > 0)
+            rule.count = static_cast<int>(std::min<long>(INT_MAX, rule.count * ((apart + 86399) / 86400)));
+        rule.freq = ICAL_DAILY_RECURRENCE;
+        rule.interval = 1;
+        rule.by_second[0] = rule.by_minute[0] = rule.by_hour[0] = ICAL_RECURRENCE_ARRAY_MAX;
+        return rule;
     }
 
     // --- the repeat rule ---

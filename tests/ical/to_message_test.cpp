@@ -145,6 +145,16 @@ std::vector<MapCase> map_cases() {
          Outcome::nearest, Expect{kind::kWeekly, {12, 21, 2026}}, {"\"Yoga\": its exceptions (EXDATE) are not held; imported as nearest"}},
         {"hourly", event("DTSTART:20261201T080000\r\nRRULE:FREQ=HOURLY;INTERVAL=4\r\nSUMMARY:Pills\r\n"), Outcome::nearest,
          Expect{kind::kPeriod, {12, 20, 2026}, 1, 0}, {"\"Pills\": it repeats within a day", "held as every 1 day; imported as nearest"}},
+        // Followed day by day: minute by minute, libical would run to 2099
+        // looking for February 30.
+        {"minutely_on_a_day_that_never_comes",
+         event("DTSTART:20200105T000000Z\r\nRRULE:FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=30;UNTIL=20991231T000000Z\r\n"
+               "SUMMARY:Never\r\n"),
+         Outcome::skipped, std::nullopt, {"\"Never\": a series that has ended (UNTIL 2099-12-31); skipped"}},
+        {"every_two_days_by_the_hour_still_counting",
+         event("DTSTART:20200105T000000Z\r\nRRULE:FREQ=HOURLY;INTERVAL=48;COUNT=1600\r\nSUMMARY:Filter\r\n"), Outcome::nearest,
+         Expect{kind::kPeriod, {12, 21, 2026}, 2, 0},
+         {"held as every 2 days; imported as nearest", "\"Filter\": its end (COUNT=1600) is not held: it repeats on"}},
         {"weekly_interval", event("DTSTART;VALUE=DATE:20261207\r\nRRULE:FREQ=WEEKLY;INTERVAL=2\r\nSUMMARY:Bins\r\n"),
          Outcome::nearest, Expect{kind::kPeriod, {12, 21, 2026}, 14, 0},
          {"\"Bins\": every 2 weeks: held as every 14 days; imported as nearest"}},
