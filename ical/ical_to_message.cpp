@@ -563,6 +563,10 @@ private:
         for (char& c : utf8)
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
         std::string text = utf8_to_cp437(utf8);
+        // Glyphs such as U+263A that code page 437 keeps only at a control
+        // code would reach the printer and archive.txt as control bytes.
+        for (char& c : text)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
         long marks = std::count(text.begin(), text.end(), '?') - std::count(utf8.begin(), utf8.end(), '?');
         if (marks > 0)
             nearest(std::to_string(marks) + (marks == 1 ? " character" : " characters") +

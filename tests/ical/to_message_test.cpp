@@ -191,6 +191,11 @@ std::vector<MapCase> map_cases() {
          Expect{kind::kOneTime, {1, 15, 2027}},
          {"\"\xE6\x97\xA5\xE6\x9C\xAC trip?\": 2 characters outside code page 437 stored as \"?\"; imported as nearest"},
          "?? trip?"},
+        // U+263A and U+266A are in code page 437 only as the control codes 1 and 13.
+        {"control_glyphs", event("DTSTART;VALUE=DATE:20270115\r\nSUMMARY:\xE2\x98\xBA song \xE2\x99\xAA\r\n"),
+         Outcome::nearest, Expect{kind::kOneTime, {1, 15, 2027}},
+         {"\"\xE2\x98\xBA song \xE2\x99\xAA\": 2 characters outside code page 437 stored as \"?\"; imported as nearest"},
+         "? song ?"},
         {"monthly_31st", event("DTSTART;VALUE=DATE:20260131\r\nRRULE:FREQ=MONTHLY\r\nSUMMARY:Salary\r\n"), Outcome::nearest,
          Expect{kind::kMonthly, {12, 31, 2026}}, {"\"Salary\": on day 31 of the month"}},
         {"monthly_5th_weekday", event("DTSTART;VALUE=DATE:20270129\r\nRRULE:FREQ=MONTHLY;BYDAY=5FR\r\nSUMMARY:Party\r\n"),
