@@ -29,21 +29,35 @@ std::int16_t* counter_of(SettingsRecord& s, std::uint8_t k) {
     return nullptr;
 }
 
-// The first free record among the addressable ones, or -1. A free record
-// beyond them (in a file grown by other means) would take a message that
-// nothing ever reads again.
-long first_free(RecordFile& f, long count) {
+// Reads records 0 to count - 1 of an open file in chunks, from the start,
+// while `visit(first, records)` returns true.
+template <class Visit>
+void read_chunks(RecordFile& f, long count, Visit visit) {
     f.seek(0);
     std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min(kChunk, std::max(count, 1L))) *
                                     kMessageRecordSize);
     for (long first = 0; first < count; first += kChunk) {
         const long n = std::min(kChunk, count - first);
         f.read_many(chunk.data(), n);
-        for (long i = 0; i < n; ++i)
-            if (RecordView(chunk.data() + static_cast<std::size_t>(i) * kMessageRecordSize).kind() == kind::kFree)
-                return first + i;
+        if (!visit(first, std::span<const std::uint8_t>(chunk.data(), static_cast<std::size_t>(n) * kMessageRecordSize)))
+            return;
     }
-    return -1;
+}
+
+// The first free record among the addressable ones, or -1. A free record
+// beyond them (in a file grown by other means) would take a message that
+// nothing ever reads again.
+long first_free(RecordFile& f, long count) {
+    long found = -1;
+    read_chunks(f, count, [&found](long first, std::span<const std::uint8_t> records) {
+        for (std::size_t at = 0; at < records.size(); at += kMessageRecordSize)
+            if (RecordView(records.data() + at).kind() == kind::kFree) {
+                found = first + static_cast<long>(at / kMessageRecordSize);
+                return false;
+            }
+        return true;
+    });
+    return found;
 }
 
 long addressable(RecordFile& f) { return std::min(f.record_count(), kMaxMessageRecords); }
@@ -80,15 +94,10 @@ long MessageStore::record_count() const {
 void MessageStore::scan_chunks(
     const std::function<void(long first, std::span<const std::uint8_t> records)>& visit) const {
     RecordFile f = open_to_read();
-    const long count = addressable(f);
-    f.seek(0);
-    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min(kChunk, std::max(count, 1L))) *
-                                    kMessageRecordSize);
-    for (long first = 0; first < count; first += kChunk) {
-        const long n = std::min(kChunk, count - first);
-        f.read_many(chunk.data(), n);
-        visit(first, std::span<const std::uint8_t>(chunk.data(), static_cast<std::size_t>(n) * kMessageRecordSize));
-    }
+    read_chunks(f, addressable(f), [&visit](long first, std::span<const std::uint8_t> records) {
+        visit(first, records);
+        return true;
+    });
     f.close();
 }
 
