@@ -70,9 +70,6 @@ struct ParsedCalendar {
 };
 
 ParsedCalendar read_calendar(std::string_view text);
-// The whole file at `path` ("-" is standard input); an unreadable file is
-// an error like the others.
-ParsedCalendar read_calendar_file(const std::string& path);
 
 // --- component -> message ---------------------------------------------
 

@@ -342,14 +342,4 @@ std::string read_file_text(const std::string& path, std::string& text) {
     return {};
 }
 
-ParsedCalendar read_calendar_file(const std::string& path) {
-    std::string text;
-    if (std::string e = read_file_text(path, text); !e.empty()) {
-        ParsedCalendar failed;
-        failed.error = e;
-        return failed;
-    }
-    return read_calendar(text);
-}
-
 }  // namespace mb::ical

@@ -218,7 +218,7 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
 
     std::vector<MessageRecord> records = store.read_all();
     MessageIds ids = MessageIds::load(store.directory());
-    std::unordered_map<std::string_view, long> held;  // into `ids`, which stays as it is
+    std::unordered_map<std::string_view, long> held;  // into `ids`, used before `ids` takes the new UIDs
     for (const auto& [n, uid] : ids.all())
         if (n < static_cast<long>(records.size()) && is_message(records[static_cast<std::size_t>(n)].kind)) held.emplace(uid, n);
 
@@ -300,10 +300,10 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
         // replaced still knows its events, and importing the file again adds
         // none of them twice. Until then they name slots that are free, whose
         // UIDs an add or a replace drops.
+        // The lock is held: the UIDs read above are still those on the disk.
         if (!new_ids.empty()) {
-            MessageIds kept = MessageIds::load(store.directory());
-            for (auto& [n, uid] : new_ids) kept.set(n, std::move(uid));
-            kept.save(store.directory());
+            for (auto& [n, uid] : new_ids) ids.set(n, std::move(uid));
+            ids.save(store.directory());
         }
         store.replace_all(records);
         for (const auto& [k, n] : removed_kinds) store.count_removed(k, n);

@@ -102,10 +102,10 @@ public:
         make_directories(folder_);
         remove_stale_temporaries(folder_);
         remove_stale_temporaries(dir_);
-        finish_counters_of_cut_sync(last);
-
         SyncInputs in;
         in.records = store_.read_all();
+        finish_counters_of_cut_sync(last, in.records);
+
         in.ids = MessageIds::load(dir_);
         in.files = read_vdir(folder_);
         in.today = context_.today;
@@ -144,11 +144,11 @@ private:
 
     // A sync cut short between the database and stat.inf: the counters
     // follow the database it wrote, once.
-    void finish_counters_of_cut_sync(SyncState& last) {
+    void finish_counters_of_cut_sync(SyncState& last, const std::vector<MessageRecord>& records) {
         if (!last.pending) return;
         const PendingCounters p = *last.pending;
         last.pending.reset();
-        if (database_digest(store_.read_all()) != p.database_digest) return;
+        if (database_digest(records) != p.database_digest) return;
         if (counters_of(store_.settings()) != p.before) return;
         step("counters");
         set_counters(store_, p.after);
