@@ -51,12 +51,6 @@ std::vector<std::uint32_t> order_by_date(const std::vector<AgendaEntry>& entries
     return order;
 }
 
-// Room for the texts of most databases at once: growing the buffer would
-// copy it over and over.
-void reserve_texts(Agenda& a, const MessageStore& store) {
-    a.texts.reserve(static_cast<std::size_t>(store.record_count()) * 64);
-}
-
 }  // namespace
 
 // Converted while the record is at hand, once for all its occurrences.
@@ -89,10 +83,12 @@ void write_due_list(const MessageStore& store, DayNumber today, AgendaWriter& wr
 
 Agenda span_agenda(const MessageStore& store, DayNumber first, DayNumber last) {
     Agenda a;
-    reserve_texts(a, store);
-    // Room for a few occurrences a message: growing would copy them all.
+    // Room for the texts of most databases and a few occurrences a message:
+    // growing either would copy it over and over.
+    const auto records = static_cast<std::size_t>(store.record_count());
+    a.texts.reserve(records * 64);
     std::vector<AgendaEntry>& found = a.entries;
-    found.reserve(static_cast<std::size_t>(store.record_count()) * 4);
+    found.reserve(records * 4);
     std::vector<Occurrence> occurrences;
     store.scan([&](long record, const RecordView& r) {
         const std::uint8_t k = r.kind();

@@ -60,6 +60,23 @@ void append_json_string(std::string& out, std::string_view utf8) {
     out += '"';
 }
 
+const char* kind_name(std::uint8_t kind) {
+    static constexpr std::array<const char*, 7> kNames = {"free",    "nondated", "onetime", "yearly",
+                                                          "monthly", "weekly",   "periodic"};
+    return kind < kNames.size() ? kNames[kind] : "unknown";
+}
+
+std::string iso_date(DayNumber day) {
+    const Date d = date_of(day);
+    char text[10];
+    put_digits(text, d.year, 4);
+    text[4] = '-';
+    put_digits(text + 5, d.month, 2);
+    text[7] = '-';
+    put_digits(text + 8, d.day, 2);
+    return std::string(text, sizeof text);
+}
+
 }  // namespace
 
 OutputCharset OutputCharset::from_locale() {
@@ -107,23 +124,6 @@ std::string OutputCharset::from_utf8(std::string_view utf8) const {
     return out;
 }
 
-const char* kind_name(std::uint8_t kind) {
-    static constexpr std::array<const char*, 7> kNames = {"free",    "nondated", "onetime", "yearly",
-                                                          "monthly", "weekly",   "periodic"};
-    return kind < kNames.size() ? kNames[kind] : "unknown";
-}
-
-std::string iso_date(DayNumber day) {
-    const Date d = date_of(day);
-    char text[10];
-    put_digits(text, d.year, 4);
-    text[4] = '-';
-    put_digits(text + 5, d.month, 2);
-    text[7] = '-';
-    put_digits(text + 8, d.day, 2);
-    return std::string(text, sizeof text);
-}
-
 std::string json_string(std::string_view utf8) {
     std::string out;
     append_json_string(out, utf8);
@@ -148,12 +148,11 @@ const char* AgendaWriter::date_text(DayNumber day) {
     day = std::isnan(day) ? kFirstDay : std::clamp(std::trunc(day), kFirstDay, kLastDay);
     DateText& d = dates_[static_cast<std::size_t>(day) % dates_.size()];
     if (!d.filled || d.day != day) {
-        static constexpr std::array<const char*, 7> kShort = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
         const std::string iso = iso_date(day);
         std::copy(iso.begin(), iso.end(), d.text);
         d.text[10] = ' ';
-        const char* w = kShort[static_cast<std::size_t>(weekday_of_day_number(day))];
-        std::copy(w, w + 3, d.text + 11);
+        const std::string w = weekday_abbreviation(weekday_of_day_number(day));
+        std::copy(w.begin(), w.end(), d.text + 11);
         d.day = day;
         d.filled = true;
     }

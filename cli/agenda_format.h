@@ -32,10 +32,6 @@ private:
     std::string codeset_;
 };
 
-// "nondated", "onetime", "yearly", "monthly", "weekly", "periodic".
-const char* kind_name(std::uint8_t kind);
-// YYYY-MM-DD.
-std::string iso_date(DayNumber day);
 // A JSON string literal of UTF-8 text: quotes, backslashes and control
 // characters escaped, everything else as it is.
 std::string json_string(std::string_view utf8);

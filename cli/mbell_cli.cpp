@@ -40,23 +40,27 @@ int show_version(CliRun& run) {
     return 0;
 }
 
-// Today: --date, else MBELL_TODAY or the system clock, as the screens have it.
-std::optional<DayNumber> agenda_today(const MbellOptions& o) {
-    std::optional<CivilDate> d = o.date;
-    if (!d) {
+// The install directory: the one the slot names, else the current one.
+std::string data_directory(const CliRun& run) {
+    return slot_directory(run.install_slot).value_or(current_directory());
+}
+
+// Today: `pinned` (--date), else MBELL_TODAY or the system clock, as the
+// screens have it. None when MBELL_TODAY is bad (its line is shown).
+std::optional<DayNumber> today_of(std::optional<CivilDate> pinned = std::nullopt) {
+    if (!pinned) {
         auto clock = make_clock_from_environment("mbell");
         if (!clock) return std::nullopt;
-        d = clock->read_date();
+        pinned = clock->read_date();
     }
-    return day_number_of(d->month, d->day, d->year);
+    return day_number_of(pinned->month, pinned->day, pinned->year);
 }
 
 int print_agenda(CliRun& run) {
     const MbellOptions& o = run.options;
-    const std::optional<DayNumber> today = agenda_today(o);
+    const std::optional<DayNumber> today = today_of(o.date);
     if (!today) return 2;
-    const MessageStore store(slot_directory(run.install_slot).value_or(current_directory()),
-                             StoreAccess::read_only);
+    const MessageStore store(data_directory(run), StoreAccess::read_only);
     // A database that is there but cannot be opened is the open's run-time
     // error (access denied, say), not a missing one.
     std::error_code ec;
@@ -83,12 +87,11 @@ int print_agenda(CliRun& run) {
 // The sync changes files: it takes the install directory's lock, so it
 // never runs beside an interactive mbell.
 int sync_folder(CliRun& run) {
-    auto clock = make_clock_from_environment("mbell");
-    if (!clock) return 2;
-    const CivilDate d = clock->read_date();
-    MessageStore store(slot_directory(run.install_slot).value_or(current_directory()));
+    const std::optional<DayNumber> today = today_of();
+    if (!today) return 2;
+    MessageStore store(data_directory(run));
     sync::SyncContext context;
-    context.today = day_number_of(d.month, d.day, d.year);
+    context.today = *today;
     context.stamp = std::time(nullptr);
     const int code = sync::run_sync(store, run.options.sync_folder, context, run.out, run.err);
     if (!run.out.flush()) raise_runtime_error(dos_error::kWriteError, "write the sync report");
@@ -97,8 +100,7 @@ int sync_folder(CliRun& run) {
 
 // The export only reads the messages and takes no lock.
 int export_calendar(CliRun& run) {
-    const MessageStore store(slot_directory(run.install_slot).value_or(current_directory()),
-                             StoreAccess::read_only);
+    const MessageStore store(data_directory(run), StoreAccess::read_only);
     const int code = ical::run_export(store, run.options.calendar_file, std::time(nullptr), run.out, run.err);
     if (!run.out.flush()) raise_runtime_error(dos_error::kWriteError, "write the calendar");
     return code;
@@ -106,12 +108,11 @@ int export_calendar(CliRun& run) {
 
 // The import takes the install directory's lock unless it is a dry run.
 int import_calendar(CliRun& run) {
-    auto clock = make_clock_from_environment("mbell");
-    if (!clock) return 2;
-    const CivilDate d = clock->read_date();
-    MessageStore store(slot_directory(run.install_slot).value_or(current_directory()));
-    const int code = ical::run_import(store, run.options.calendar_file, run.options.dry_run,
-                                      day_number_of(d.month, d.day, d.year), run.out, run.err);
+    const std::optional<DayNumber> today = today_of();
+    if (!today) return 2;
+    MessageStore store(data_directory(run));
+    const int code = ical::run_import(store, run.options.calendar_file, run.options.dry_run, *today, run.out,
+                                      run.err);
     if (!run.out.flush()) raise_runtime_error(dos_error::kWriteError, "write the import report");
     return code;
 }

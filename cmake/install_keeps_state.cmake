@@ -88,10 +88,26 @@ function(deck_fits new_sayings out)
 endfunction()
 
 # Replaces DEST/NAME by a copy of SRC in one rename, so that a program still
-# running keeps its old file and no half-copied file is ever seen.
+# running keeps its old file and no half-copied file is ever seen. ARGN: the
+# permissions beyond rw-r--r--.
 function(put src name)
   set(tmp "${dest}/.${name}.cmake-install")
   file(COPY_FILE "${src}" "${tmp}")
+  set(keep FALSE)
+  if(name STREQUAL "mbell")
+    slot_names_final("${dest}/mbell" keep)
+  endif()
+  if(keep)
+    # The installed mbell was recorded here by mbinst: so is the new one,
+    # and mbinst need not run again.
+    execute_process(COMMAND dd "if=${dest}/mbell" "of=${tmp}" bs=1 skip=${slot_offset} seek=${slot_offset}
+                            count=${slot_length} conv=notrunc status=none
+                    RESULT_VARIABLE failed)
+    if(failed)
+      file(REMOVE "${tmp}")
+      message(FATAL_ERROR "could not keep the install directory recorded in ${dest}/mbell")
+    endif()
+  endif()
   file(CHMOD "${tmp}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ ${ARGN})
   file(RENAME "${tmp}" "${dest}/${name}")
   message(STATUS "Installing: ${dest}/${name}")
@@ -110,26 +126,7 @@ if(MB_STEP STREQUAL "check")
   endif()
   file(MAKE_DIRECTORY "${dest}")
 elseif(MB_STEP STREQUAL "mbell")
-  set(installed "${dest}/mbell")
-  slot_names_final("${installed}" keep)
-  set(tmp "${dest}/.mbell.cmake-install")
-  file(COPY_FILE "${MB_BUILT_MBELL}" "${tmp}")
-  if(keep)
-    # The installed mbell was recorded here by mbinst: so is the new one,
-    # and mbinst need not run again.
-    execute_process(COMMAND dd "if=${installed}" "of=${tmp}" bs=1 skip=${slot_offset} seek=${slot_offset}
-                            count=${slot_length} conv=notrunc status=none
-                    RESULT_VARIABLE failed)
-    if(failed)
-      file(REMOVE "${tmp}")
-      message(FATAL_ERROR "could not keep the install directory recorded in ${installed}")
-    endif()
-  endif()
-  file(CHMOD "${tmp}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                                  WORLD_READ WORLD_EXECUTE)
-  file(RENAME "${tmp}" "${installed}")
-  message(STATUS "Installing: ${installed}")
-  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${installed}")
+  put("${MB_BUILT_MBELL}" mbell OWNER_EXECUTE GROUP_EXECUTE WORLD_EXECUTE)
 elseif(MB_STEP STREQUAL "data")
   set(sayings "${MB_DATA_DIR}/saywhat.dat")
   if(NOT EXISTS "${dest}/saypnt.dat")

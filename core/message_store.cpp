@@ -60,6 +60,17 @@ long first_free(RecordFile& f, long count) {
     return found;
 }
 
+// The three lines of the archive entry of a message archived today
+// ("Archived on: <today_text> ----...", then the text's two halves).
+std::array<std::string, 3> archive_entry(const MessageRecord& r, const std::string& today_text) {
+    const std::string text = r.text();
+    return {
+        "Archived on: " + today_text + " ---------------------------",
+        text.substr(0, std::min<std::size_t>(text.size(), 59)),
+        text.size() > 59 ? text.substr(59, 59) : std::string(),
+    };
+}
+
 long addressable(RecordFile& f) { return std::min(f.record_count(), kMaxMessageRecords); }
 
 }  // namespace
@@ -206,15 +217,6 @@ bool MessageStore::finish(long record, FinishHow how, const std::string& today_t
 }
 
 bool MessageStore::archive_available() const { return file_exists(path(kArchiveFile)); }
-
-std::array<std::string, 3> MessageStore::archive_entry(const MessageRecord& r, const std::string& today_text) {
-    const std::string text = r.text();
-    return {
-        "Archived on: " + today_text + " ---------------------------",
-        text.substr(0, std::min<std::size_t>(text.size(), 59)),
-        text.size() > 59 ? text.substr(59, 59) : std::string(),
-    };
-}
 
 std::vector<long> MessageStore::find_text(std::string_view wanted) const {
     std::vector<long> found;

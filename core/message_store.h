@@ -100,9 +100,6 @@ public:
     bool finish(long record, FinishHow how, const std::string& today_text,
                 const std::function<void(MessageRecord&)>& as_freed = {});
     bool archive_available() const;
-    // The three lines of the archive entry of a message archived today
-    // ("Archived on: <today_text> ----...", then the text's two halves).
-    static std::array<std::string, 3> archive_entry(const MessageRecord& r, const std::string& today_text);
 
     // The record numbers of the messages with a target day whose text holds `wanted`
     // (compared in upper case), in file order. Nothing matches an empty text.

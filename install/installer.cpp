@@ -15,7 +15,6 @@
 #include "core/message_store.h"
 #include "core/record_file.h"
 #include "core/runtime_error.h"
-#include "core/text.h"
 
 namespace mb {
 namespace {
@@ -76,8 +75,7 @@ std::string named_directory(RecordFile& program) {
     program.seek(kSlotTextOffset);
     std::string slot(static_cast<std::size_t>(kInstallSlotLength), ' ');
     program.read_many(slot.data(), kInstallSlotLength);
-    std::string dir = trim_right(trim_left(slot));
-    return dir.empty() || dir[0] == 'Z' || dir[0] == 'z' ? std::string() : dir;
+    return slot_directory(slot).value_or(std::string());
 }
 
 void write_slot(RecordFile& program, std::string text) {

@@ -67,7 +67,7 @@ void append_utf8(std::string& out, char32_t cp) {
 std::string cp437_to_utf8(std::string_view cp437) {
     std::string out;
     out.reserve(cp437.size());
-    for (char c : cp437) append_utf8(out, cp437_to_unicode(static_cast<std::uint8_t>(c)));
+    append_cp437_as_utf8(out, cp437);
     return out;
 }
 

@@ -53,8 +53,6 @@ void HeadlessTerminal::type(std::string_view text) {
     }
 }
 
-CivilDate civil_date(int year, int month, int day) { return CivilDate{year, month, day, weekday_of(month, day, year)}; }
-
 bool FakeClock::set_date(int month, int day, int year) {
     if (!allow_set || !is_valid_date(month, day, year)) return false;
     date = civil_date(year, month, day);

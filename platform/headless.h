@@ -166,7 +166,4 @@ struct HeadlessPlatform {
     Platform platform() { return Platform{terminal, clock, speaker, printer, random, slot}; }
 };
 
-// A civil date with its weekday computed, for pinning today.
-CivilDate civil_date(int year, int month, int day);
-
 }  // namespace mb

@@ -62,6 +62,9 @@ struct CivilDate {
     int weekday = 0;  // 0 = Sunday
 };
 
+// A civil date with its weekday computed, for pinning today.
+CivilDate civil_date(int year, int month, int day);
+
 class SystemClock {
 public:
     virtual ~SystemClock() = default;

@@ -17,8 +17,6 @@
 namespace mb {
 namespace {
 
-CivilDate civil_of(int month, int day, int year) { return CivilDate{year, month, day, weekday_of(month, day, year)}; }
-
 void sleep_for_ms(int ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -32,7 +30,7 @@ public:
     // The dates the PC's clock could be set to.
     bool set_date(int month, int day, int year) override {
         if (!is_valid_date(month, day, year)) return false;
-        date_ = civil_of(month, day, year);
+        date_ = civil_date(year, month, day);
         return true;
     }
     void sleep_ms(int ms) override { sleep_for_ms(ms); }
@@ -79,6 +77,8 @@ private:
 
 }  // namespace
 
+CivilDate civil_date(int year, int month, int day) { return CivilDate{year, month, day, weekday_of(month, day, year)}; }
+
 std::unique_ptr<SystemClock> make_system_clock(std::optional<CivilDate> pinned) {
     if (pinned) return std::make_unique<PinnedClock>(*pinned);
     return std::make_unique<MachineClock>();
@@ -98,7 +98,7 @@ std::optional<CivilDate> parse_pinned_date(const std::string& text) {
     int month = number(5, 2);
     int day = number(8, 2);
     if (!is_real_date(month, day, year)) return std::nullopt;
-    return civil_of(month, day, year);
+    return civil_date(year, month, day);
 }
 
 std::unique_ptr<Speaker> make_speaker(Terminal& terminal) {

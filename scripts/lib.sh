@@ -74,15 +74,20 @@ mb_ensure_tools() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# Configures (once with Ninja; an existing build dir keeps its generator)
-# and builds. Usage: mb_build BUILD_DIR [cmake -D options...]
-mb_build() {
+# Configures (once with Ninja; an existing build dir keeps its generator).
+# Usage: mb_configure BUILD_DIR [cmake -D options...]
+mb_configure() {
     local dir="$1"
     shift
     local generator=()
     [[ -f "$dir/CMakeCache.txt" ]] || generator=(-G Ninja)
     cmake -S "$MB_ROOT" -B "$dir" "${generator[@]}" "$@"
-    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# Configures and builds. Usage: mb_build BUILD_DIR [cmake -D options...]
+mb_build() {
+    mb_configure "$@"
+    cmake --build "$1" --parallel "$(nproc)"
 }
 
 # Configures like mb_build and builds only the given targets.
@@ -96,8 +101,6 @@ mb_build_targets() {
         shift
     done
     (($# > 0)) && shift
-    local generator=()
-    [[ -f "$dir/CMakeCache.txt" ]] || generator=(-G Ninja)
-    cmake -S "$MB_ROOT" -B "$dir" "${generator[@]}" "$@"
+    mb_configure "$dir" "$@"
     cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]}"
 }

@@ -75,11 +75,6 @@ std::optional<int> number_or(const std::string& part, int fallback) {
     return parse_number(part);
 }
 
-// A day of the calendar, whatever the system calendar's range.
-bool is_real_day(int month, int day, int year) {
-    return month >= 1 && month <= 12 && day >= 1 && date_of(day_number_of(month, day, year)) == Date{month, day, year};
-}
-
 DateEntry refused(DateEntryOutcome why) {
     DateEntry e;
     e.outcome = why;
@@ -195,7 +190,7 @@ DateEntry resolve_weekday(const SplitEntry& s, std::uint8_t weekday, const Date&
         // Without n the search starts from today's day in that month, which
         // must be a real day there (Feb 29 of a year that has none is not),
         // also in 2100.
-        if (!nth && !is_real_day(month, start_day(), year)) return refused(DateEntryOutcome::kWrongFormat);
+        if (!nth && !is_real_date(month, start_day(), year)) return refused(DateEntryOutcome::kWrongFormat);
         found = first_weekday_from(day_number_of(month, start_day(), year), weekday);
     }
     return resolved(found, static_cast<std::uint8_t>(n), weekday);
