@@ -7,6 +7,7 @@
 
 #include "core/install_lock.h"
 #include "core/runtime_error.h"
+#include "ical/report_text.h"
 #include "sync/digest.h"
 #include "sync/durable_file.h"
 #include "sync/sync_plan.h"
@@ -199,7 +200,8 @@ private:
     }
 
     void report(const SyncPlan& plan) {
-        for (const std::string& line : plan.notes) out_ << line << "\n";
+        // File names and texts come from the folder: no control byte reaches the terminal.
+        for (const std::string& line : plan.notes) out_ << ical::printable(line) << "\n";
         const SyncCounts& c = plan.counts;
         out_ << "synced with " << folder_ << ": " << c.written << " written, " << c.removed
              << " removed in the folder; " << c.added << " added, " << c.changed << " changed, " << c.finished

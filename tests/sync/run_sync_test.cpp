@@ -65,6 +65,18 @@ TEST(RunSync, FilesFromTheFolderAreCountedIn) {
     EXPECT_TRUE(in_agreement(s));
 }
 
+TEST(RunSync, AFileNameCannotSteerTheTerminal) {
+    SyncedInstallation s;
+    s.write_messages({nondated("Here")});
+    fs::create_directory(s.folder());
+    write_file(s.inst / "vdir" / "\x1b]0;x\x07.ics", "not a calendar\r\n");
+    const SyncRun r = s.sync();
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x07'), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("skipped: ?]0;x?.ics: "), std::string::npos) << r.out;
+}
+
 TEST(RunSync, IsRefusedWhileAnotherMbellHoldsTheDirectory) {
     SyncedInstallation s;
     s.write_messages({nondated("One")});
