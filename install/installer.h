@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/directories.h"
+#include "store/directories.h"
 #include "platform/platform.h"
 
 namespace mb {
