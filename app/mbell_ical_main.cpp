@@ -10,8 +10,8 @@
 
 #include "cli/mbell_cli.h"
 #include "cli/options.h"
-#include "core/message_store.h"
-#include "core/runtime_error.h"
+#include "store/message_store.h"
+#include "base/runtime_error.h"
 #include "ical/ical_transfer.h"
 #include "platform/helper_program.h"
 #include "sync/run_sync.h"

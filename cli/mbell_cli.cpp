@@ -4,17 +4,17 @@
 #include <array>
 #include <filesystem>
 
-#include "calendar/day_number.h"
+#include "base/day_number.h"
 #include "calendar/occurrences.h"
 #include "cli/agenda.h"
 #include "cli/agenda_format.h"
 #include "cli/options.h"
-#include "core/data_files.h"
-#include "core/directories.h"
-#include "core/install_slot.h"
-#include "core/message_store.h"
-#include "core/runtime_error.h"
-#include "core/text.h"
+#include "store/data_files.h"
+#include "store/directories.h"
+#include "store/install_slot.h"
+#include "store/message_store.h"
+#include "base/runtime_error.h"
+#include "base/text.h"
 #include "platform/helper_program.h"
 #include "platform/system.h"
 

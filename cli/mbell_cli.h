@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "calendar/day_number.h"
+#include "base/day_number.h"
 #include "platform/platform.h"
 
 namespace mb {
