@@ -110,8 +110,7 @@ int run_mbell_cli(const std::vector<std::string>& args, const std::string& insta
     const auto row = std::find_if(kActions.begin(), kActions.end(),
                                   [&](const ActionRow& r) { return r.action == parsed.options.action; });
     if (!parsed.error.empty() || row == kActions.end()) {
-        err << "mbell: " << (parsed.error.empty() ? "no option given" : parsed.error) << "\n"
-            << mbell_usage();
+        err << mbell_usage_error(parsed.error.empty() ? "no option given" : parsed.error);
         return 2;
     }
     CliRun run{args, parsed.options, install_slot, out, err};

@@ -28,7 +28,8 @@ std::optional<DayNumber> cli_today(std::optional<CivilDate> pinned = std::nullop
 // files are found as mbell finds them: in the directory the slot names, or
 // the current one. Returns the exit code: 0; 1 without a message database
 // (or a sync that cannot run);
-// 2 for a bad option (the usage on `err`); a run-time error's code.
+// 2 for a bad option (its line and where help is on `err`); a run-time
+// error's code.
 int run_mbell_cli(const std::vector<std::string>& args, const std::string& install_slot, std::ostream& out,
                   std::ostream& err);
 
