@@ -17,7 +17,7 @@
 
 #include "autoexec/autoexec.h"
 #include "autoexec/stream_console.h"
-#include "core/version.h"
+#include "base/version.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/version.h"
+#include "base/version.h"
 #include "platform/system.h"
 
 namespace mb {

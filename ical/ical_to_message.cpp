@@ -9,11 +9,11 @@
 #include <mutex>
 #include <set>
 
-#include "calendar/day_number.h"
+#include "base/day_number.h"
 #include "calendar/reschedule.h"
 #include "ical/ical_mapping.h"
 #include "ical/report_text.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 namespace mb::ical {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/version.h"
+#include "base/version.h"
 #include "install/installer.h"
 #include "platform/system.h"
 

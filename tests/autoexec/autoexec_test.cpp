@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "autoexec/stream_console.h"
-#include "core/version.h"
+#include "base/version.h"
 
 namespace mbpath {
 namespace {

@@ -13,8 +13,8 @@
 #include <set>
 #include <sstream>
 
-#include "calendar/day_number.h"
-#include "core/install_lock.h"
+#include "base/day_number.h"
+#include "store/install_lock.h"
 #include "support/harness.h"
 
 namespace mb::test {

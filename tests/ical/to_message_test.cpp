@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "calendar/day_number.h"
+#include "base/day_number.h"
 #include "ical/ical_mapping.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "support/harness.h"
 
 namespace mb::test {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/directories.h"
-#include "core/record_file.h"
-#include "core/version.h"
+#include "store/directories.h"
+#include "store/record_file.h"
+#include "base/version.h"
 #include "install/installer.h"
 #include "platform/system.h"
 #include "support/harness.h"
