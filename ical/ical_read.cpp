@@ -13,7 +13,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "calendar/day_number.h"
+#include "base/day_number.h"
 #include "ical/calendar_reader.h"
 #include "ical/ical_mapping.h"
 #include "ical/parallel.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 namespace mb::ical {
 
