@@ -71,6 +71,10 @@ if(MB_HELPER_DIR)
   set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/helper_program.cpp APPEND PROPERTY
     COMPILE_DEFINITIONS "MB_HELPER_DIR=\"${MB_HELPER_DIR}\"")
 endif()
+if(MB_PACKAGED)
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/store/data_folder.cpp APPEND PROPERTY
+    COMPILE_DEFINITIONS "MB_PACKAGE_DATA_DIR=\"${MB_PACKAGE_DATA_DIR}\"")
+endif()
 
 # Until the screens take what they use, output/ and ui/ still reach the App.
 target_include_directories(mindbell_output PRIVATE ${MB_LAYER_VIEWS}/app ${MB_LAYER_VIEWS}/ui)

@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "store/data_files.h"
+#include "store/data_folder.h"
 #include "store/directories.h"
 #include "store/record_file.h"
 #include "output/data_formats.h"
@@ -44,7 +45,7 @@ std::int16_t decode_i16(const std::uint8_t* in) {
 }
 
 long saying_count() {
-    RecordFile f = RecordFile::open_existing(kSayingsFile, kSayingRecordSize);
+    RecordFile f = open_shipped_file(kSayingsFile, package_data_folder(), kSayingRecordSize);
     long n = f.record_count();
     f.close();
     return n;
@@ -52,7 +53,7 @@ long saying_count() {
 
 std::string read_saying(long number) {
     std::array<std::uint8_t, kSayingRecordSize> b{};
-    RecordFile f = RecordFile::open_existing(kSayingsFile, kSayingRecordSize);
+    RecordFile f = open_shipped_file(kSayingsFile, package_data_folder(), kSayingRecordSize);
     f.seek(number);
     f.read(b.data());
     f.close();
@@ -142,7 +143,7 @@ std::int16_t draw_from_deck(App& app, long sayings) {
 }  // namespace
 
 bool choose_saying(App& app) {
-    if (!file_exists(kSayingsFile)) {
+    if (!shipped_file_exists(kSayingsFile, package_data_folder())) {
         write_missing_lines(app, kSayingsFile);
         return false;
     }
