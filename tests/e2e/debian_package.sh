@@ -244,7 +244,8 @@ done
 files="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)"
 [[ "$files" == "$(sort <<<"$expected")" ]] || fail "the package holds:
 $files"
-dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/mbell | od -An -c -j 7280 -N 4 | grep -q '2   Z   A   P' ||
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/mbell >"$work/mbell.packaged"
+[[ "$(od -An -c -j 7280 -N 4 "$work/mbell.packaged")" == '   2   Z   A   P' ]] ||
     fail "the packaged mbell's slot is not at byte 7280 as delivered"
 dpkg-deb -f "$deb" Recommends | grep -qw libasound2 || fail "libasound2 is not recommended"
 dpkg-deb -f "$deb" Depends | grep -qw libc6 || fail "the dependencies were not computed: $(dpkg-deb -f "$deb" Depends)"
