@@ -247,7 +247,13 @@ $files"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/mbell >"$work/mbell.packaged"
 [[ "$(od -An -c -j 7280 -N 4 "$work/mbell.packaged")" == '   2   Z   A   P' ]] ||
     fail "the packaged mbell's slot is not at byte 7280 as delivered"
-dpkg-deb -f "$deb" Recommends | grep -qw libasound2 || fail "libasound2 is not recommended"
+# libasound2 is recommended where mbell runs without it (it opens the
+# library at its first tone); a build that links it depends on it.
+if readelf -d "$work/mbell.packaged" | grep -q 'NEEDED.*libasound'; then
+    dpkg-deb -f "$deb" Depends | grep -qw libasound2 || fail "mbell links libasound, which is not a dependency"
+else
+    dpkg-deb -f "$deb" Recommends | grep -qw libasound2 || fail "libasound2 is not recommended"
+fi
 dpkg-deb -f "$deb" Depends | grep -qw libc6 || fail "the dependencies were not computed: $(dpkg-deb -f "$deb" Depends)"
 # No maintainer script: nothing runs at install, upgrade or removal that
 # could reach a user's folder.
