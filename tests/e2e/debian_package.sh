@@ -3,10 +3,10 @@
 # the checkout (its working tree), lintian on the .deb, the file list and
 # the control fields; then, in a throwaway view of the system (a mount
 # namespace with /usr, /etc and /var overlaid, so the machine's own system
-# is never changed), dpkg -i and, as the unprivileged user nobody with a
+# is never changed), apt-get install and, as the unprivileged user nobody with a
 # home in the test's folder: the agenda before any data, the first start's
 # dialogue as a table of homes, a message added in tmux, a help page read
-# from /usr/share/mindbell, man mbell; an upgrade to a rebuilt package with
+# from /usr/share/mindbell, the agenda and the export, man mbell; an upgrade to a rebuilt package with
 # a higher revision keeping the data, and a purge leaving it.
 # Usage: debian_package.sh BUILD_DIR SOURCE_DIR
 #   (exit 77: not root, no mount namespaces, or a packaging tool missing)
@@ -42,8 +42,10 @@ inside() {
     local home_before
     home_before="$(ls -laR /home 2>&1)"
 
-    dpkg -i "$work/v1/mindbell_${version}-1_${arch}.deb" >"$work/dpkg.out" 2>&1 ||
-        fail "dpkg -i failed: $(cat "$work/dpkg.out")"
+    # As the README says: apt with the file. Everything it needs is on this
+    # machine already (the build needed it), so nothing is downloaded.
+    apt-get install -y --no-download "$work/v1/mindbell_${version}-1_${arch}.deb" >"$work/apt.out" 2>&1 ||
+        fail "apt-get install failed: $(cat "$work/apt.out")"
 
     # The user's commands: nobody, a clean environment, the home given.
     as_user() {
@@ -173,6 +175,10 @@ CONF
         grep -qF "Team meeting" "$work/out" || fail "$1: the agenda does not list the message: $(cat "$work/out")"
     }
     agenda_lists_message "after adding"
+    # The iCalendar helper, out of the PATH, finds the same folder.
+    (cd "$work/elsewhere" && as_user "$h1" /usr/bin/mbell --export - >"$work/export.ics" 2>"$work/err") ||
+        fail "mbell --export failed: $(cat "$work/err")"
+    grep -qF "SUMMARY:Team meeting" "$work/export.ics" || fail "the export lacks the message: $(cat "$work/export.ics")"
 
     as_user "$h1" man -P cat mbell >"$work/man.out" 2>"$work/man.err" || fail "man mbell failed: $(cat "$work/man.err")"
     grep -q "^NAME" "$work/man.out" || fail "man mbell showed: $(head -5 "$work/man.out")"
