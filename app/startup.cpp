@@ -28,10 +28,11 @@ namespace {
 constexpr char kLookingFor[] = "Mindbell is looking for stuff in ";
 
 // The slot as MBINST left it: trimmed (not upper-cased: the file system keeps
-// case); a slot beginning with Z counts as not set.
+// case); a slot beginning with Z counts as not set, one beginning with ~/
+// names a folder below the home folder.
 void find_install_directory(App& app) {
     app.dirs.start = current_directory();
-    std::optional<std::string> slot = slot_directory(app.platform.install_slot);
+    std::optional<std::string> slot = install_directory_of(app.platform.install_slot, home_directory());
     if (!slot) {
         app.dirs.install = app.dirs.start;
         return;
