@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "screen/display.h"
-#include "core/text.h"
+#include "base/text.h"
 #include "screen/keyboard.h"
 #include "screen/line_edit.h"
 #include "screen/screen.h"
