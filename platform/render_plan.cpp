@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 namespace mb {
 
