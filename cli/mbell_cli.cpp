@@ -93,6 +93,7 @@ int sync_folder(CliRun& run) {
     sync::SyncContext context;
     context.today = *today;
     context.stamp = std::time(nullptr);
+    context.verbose = run.options.verbose;
     const int code = sync::run_sync(store, run.options.sync_folder, context, run.out, run.err);
     if (!run.out.flush()) raise_runtime_error(dos_error::kWriteError, "write the sync report");
     return code;

@@ -35,6 +35,11 @@ std::string store_sync_folder(MbellOptions& o, std::string_view value) {
     return {};
 }
 
+std::string store_verbose(MbellOptions& o, std::string_view) {
+    o.verbose = true;
+    return {};
+}
+
 std::string store_calendar_file(MbellOptions& o, std::string_view value) {
     if (value.empty()) return "--export and --import take a file name (- for standard output or input)";
     o.calendar_file = std::string(value);
@@ -109,6 +114,8 @@ const std::vector<OptionRow>& mbell_option_table() {
          store_count},
         {"sync", "DIR", "sync the messages both ways with the vdir folder DIR", CliAction::sync, CliAction::sync,
          store_sync_folder},
+        {"verbose", nullptr, "with --sync: print the summary line even when nothing changed (also -v)",
+         CliAction::screens, CliAction::screens, store_verbose},
         {"export", "FILE", "write every message to the iCalendar FILE (- for stdout)", CliAction::export_calendar,
          CliAction::export_calendar, store_calendar_file},
         {"import", "FILE", "read the iCalendar FILE's events and to-dos (- for stdin)",
@@ -129,7 +136,7 @@ ParsedOptions parse_mbell_options(const std::vector<std::string>& args) {
         return p;
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
+        const std::string& arg = args[i] == "-v" ? std::string("--verbose") : args[i];
         if (arg == "--") {
             if (i + 1 < args.size()) return fail("unexpected argument \"" + args[i + 1] + "\"");
             break;
@@ -155,6 +162,7 @@ ParsedOptions parse_mbell_options(const std::vector<std::string>& args) {
     }
     if (std::string complaint = settle_action(p.options, given); !complaint.empty()) return fail(complaint);
     if (p.options.dry_run && p.options.action != CliAction::import_calendar) return fail("--dry-run goes with --import");
+    if (p.options.verbose && p.options.action != CliAction::sync) return fail("--verbose goes with --sync");
     // A modifier the action does not read is refused rather than ignored.
     const bool lists = p.options.action == CliAction::list || p.options.action == CliAction::days;
     for (const OptionRow* r : given)

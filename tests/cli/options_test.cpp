@@ -60,6 +60,18 @@ TEST(CalendarOptions, KeepTheirFileAndDryRun) {
     EXPECT_EQ(parse_mbell_options({"--export=out.ics"}).options.calendar_file, "out.ics");
 }
 
+TEST(SyncOptions, VerboseLongAndShort) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--sync", "dir", "--verbose"},
+                                                 std::vector<std::string>{"-v", "--sync=dir"}}) {
+        ParsedOptions p = parse_mbell_options(args);
+        ASSERT_EQ(p.error, "") << args[0];
+        EXPECT_EQ(p.options.action, CliAction::sync);
+        EXPECT_TRUE(p.options.verbose);
+        EXPECT_EQ(p.options.sync_folder, "dir");
+    }
+    EXPECT_FALSE(parse_mbell_options({"--sync", "dir"}).options.verbose);
+}
+
 struct Bad {
     const char* name;
     std::vector<std::string> args;
@@ -95,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                           "--export and --import cannot be given together"},
                       Bad{"dry_run_alone", {"--dry-run"}, "--dry-run goes with another option"},
                       Bad{"dry_run_with_export", {"--export", "-", "--dry-run"}, "--dry-run goes with --import"},
+                      Bad{"verbose_alone", {"-v"}, "--verbose goes with another option"},
+                      Bad{"verbose_with_list", {"--list", "--verbose"}, "--verbose goes with --sync"},
                       Bad{"two_actions", {"--list", "--days", "3"}, "--list and --days cannot be given together"},
                       Bad{"json_with_export", {"--export", "-", "--json"}, "--json goes with --list or --days"},
                       Bad{"count_with_sync", {"--count", "--sync", "dir"}, "--count goes with --list or --days"},
