@@ -210,7 +210,7 @@ std::string read_frames(const Framing& framing, std::vector<Component>& calendar
 constexpr std::string_view kMappedProperties[] = {"BEGIN",  "END",     "UID",   "SUMMARY",       "DTSTART",
                                                   "DTEND",  "DURATION", "DUE",  "RRULE",         "EXRULE",
                                                   "RDATE",  "EXDATE",  "STATUS", "RECURRENCE-ID", "COMPLETED",
-                                                  "TRIGGER"};
+                                                  "TRIGGER", "X-MINDBELL-NEXT"};
 
 bool mapped_property(std::string_view line) {
     std::size_t end = line.find_first_of(";:");
