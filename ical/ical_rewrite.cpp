@@ -6,11 +6,11 @@
 #include <map>
 #include <vector>
 
-#include "calendar/day_number.h"
+#include "base/day_number.h"
 #include "calendar/reschedule.h"
-#include "core/text.h"
+#include "base/text.h"
 #include "ical/ical_mapping.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 namespace mb::ical {
 

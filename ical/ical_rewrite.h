@@ -28,7 +28,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/records.h"
+#include "base/records.h"
 
 namespace mb::ical {
 

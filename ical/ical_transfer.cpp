@@ -13,10 +13,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/data_files.h"
-#include "core/install_lock.h"
-#include "core/message_ids.h"
-#include "core/runtime_error.h"
+#include "store/data_files.h"
+#include "store/install_lock.h"
+#include "store/message_ids.h"
+#include "base/runtime_error.h"
 #include "ical/calendar_reader.h"
 #include "ical/calendar_writer.h"
 #include "ical/ical_mapping.h"

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace mb::sync {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "calendar/day_number.h"
+#include "base/day_number.h"
 #include "calendar/reschedule.h"
-#include "core/text.h"
+#include "base/text.h"
 
 namespace mb::sync {
 

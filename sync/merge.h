@@ -19,7 +19,7 @@
 
 #include <vector>
 
-#include "core/records.h"
+#include "base/records.h"
 
 namespace mb::sync {
 

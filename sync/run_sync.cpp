@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "core/install_lock.h"
-#include "core/runtime_error.h"
+#include "store/install_lock.h"
+#include "base/runtime_error.h"
 #include "ical/report_text.h"
 #include "sync/digest.h"
 #include "sync/durable_file.h"

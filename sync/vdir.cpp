@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "core/runtime_error.h"
+#include "base/runtime_error.h"
 #include "sync/digest.h"
 #include "sync/durable_file.h"
 

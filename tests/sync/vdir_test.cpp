@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "support/harness.h"
-#include "core/runtime_error.h"
+#include "base/runtime_error.h"
 #include "sync/durable_file.h"
 
 namespace mb::sync {

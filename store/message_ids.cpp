@@ -1,0 +1,126 @@
+#include "store/message_ids.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <fstream>
+#include <random>
+
+#include "base/runtime_error.h"
+
+namespace mb {
+namespace {
+
+std::string ids_path(const std::string& directory) {
+    return directory.empty() || directory == "." ? kMessageIdsFile : directory + "/" + kMessageIdsFile;
+}
+
+// "RECORD UID": a record number, one blank, a UID without blanks.
+bool parse_line(std::string_view line, long& record, std::string& uid) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::size_t blank = line.find(' ');
+    if (blank == std::string_view::npos || blank == 0) return false;
+    const auto [end, ec] = std::from_chars(line.data(), line.data() + blank, record);
+    if (ec != std::errc() || end != line.data() + blank || record < 0) return false;
+    const std::string_view rest = line.substr(blank + 1);
+    if (rest.empty() || rest.find(' ') != std::string_view::npos) return false;
+    uid.assign(rest);
+    return true;
+}
+
+void write_all(int fd, const std::string& bytes, const std::string& name) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int code = dos_code_of_errno(errno, dos_error::kWriteError);
+            ::close(fd);
+            raise_runtime_error(code, "write " + name);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace
+
+MessageIds MessageIds::load(const std::string& directory) {
+    MessageIds ids;
+    std::ifstream in(ids_path(directory), std::ios::binary);
+    std::string line;
+    long record = 0;
+    std::string uid;
+    while (std::getline(in, line))
+        if (parse_line(line, record, uid)) ids.set(record, uid);
+    return ids;
+}
+
+void MessageIds::save(const std::string& directory) const {
+    const std::string name = ids_path(directory);
+    if (by_record_.empty()) {
+        if (::unlink(name.c_str()) != 0 && errno != ENOENT)
+            raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "erase " + name);
+        return;
+    }
+    std::string text;
+    for (const auto& [record, uid] : by_record_) text += std::to_string(record) + " " + uid + "\n";
+
+    // A crash leaves the old file or the new one.
+    std::string temp = name + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kAccessDenied), "create " + temp);
+    try {
+        write_all(fd, text, temp);
+        if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) {
+            const int code = dos_code_of_errno(errno, dos_error::kWriteError);
+            ::close(fd);
+            raise_runtime_error(code, "write " + temp);
+        }
+        if (::close(fd) != 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "close " + temp);
+        if (::rename(temp.c_str(), name.c_str()) != 0)
+            raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "write " + name);
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
+}
+
+std::optional<std::string> MessageIds::uid_of(long record) const {
+    const auto it = by_record_.find(record);
+    if (it == by_record_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<long> MessageIds::record_of(std::string_view uid) const {
+    for (const auto& [record, id] : by_record_)
+        if (id == uid) return record;
+    return std::nullopt;
+}
+
+const std::string& MessageIds::ensure(long record) {
+    auto it = by_record_.find(record);
+    if (it == by_record_.end()) it = by_record_.emplace(record, make_uid()).first;
+    return it->second;
+}
+
+void MessageIds::set(long record, std::string uid) { by_record_[record] = std::move(uid); }
+
+void MessageIds::forget(long record) { by_record_.erase(record); }
+
+std::string make_uid() {
+    static std::mt19937_64 gen{std::random_device{}()};
+    std::uint64_t hi = gen();
+    std::uint64_t lo = gen();
+    hi = (hi & ~0xF000ULL) | 0x4000ULL;                  // version 4
+    lo = (lo & ~(0xC000ULL << 48)) | (0x8000ULL << 48);  // variant 10
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%08x-%04x-%04x-%04x-%012llx@mindbell", static_cast<unsigned>(hi >> 32),
+                  static_cast<unsigned>((hi >> 16) & 0xFFFF), static_cast<unsigned>(hi & 0xFFFF),
+                  static_cast<unsigned>(lo >> 48), static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFULL));
+    return buf;
+}
+
+}  // namespace mb
