@@ -61,10 +61,6 @@ mb_layer(sync sync LINKS mindbell_ical)
 mb_layer(cli cli LINKS mindbell_sync)
 mb_layer(app app LINKS mindbell_cli mindbell_ui)
 
-# Until the screens take what they use, output/ and ui/ still reach the App.
-target_include_directories(mindbell_output PRIVATE ${MB_LAYER_VIEWS}/app ${MB_LAYER_VIEWS}/ui)
-target_include_directories(mindbell_ui PRIVATE ${MB_LAYER_VIEWS}/app)
-
 # Everything of mbell except its terminal backend and its entry point, so
 # that tests link the whole program against the headless platform.
 add_library(mindbell INTERFACE)
