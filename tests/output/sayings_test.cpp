@@ -158,8 +158,9 @@ TEST_F(Sayings, TextIsUnscrambledAndCentredInSeventyNine) {
     for (const Case& c : cases) {
         inst.write_sayings({c.stored, "other"}, records({0, 1}), 2);
         settings(kToday, 0);
-        EXPECT_EQ(choose(), c.line) << c.stored;
-        EXPECT_EQ(app.saying_line.size(), 79u);
+        const std::string line = choose();
+        EXPECT_EQ(line, c.line) << c.stored;
+        EXPECT_EQ(line.size(), 79u);
     }
 }
 
