@@ -1,6 +1,5 @@
 #include "core/message_ids.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <fstream>
 #include <random>
 
+#include "core/durable_file.h"
 #include "core/runtime_error.h"
 
 namespace mb {
@@ -31,20 +31,6 @@ bool parse_line(std::string_view line, long& record, std::string& uid) {
     return true;
 }
 
-void write_all(int fd, const std::string& bytes, const std::string& name) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int code = dos_code_of_errno(errno, dos_error::kWriteError);
-            ::close(fd);
-            raise_runtime_error(code, "write " + name);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-}
-
 }  // namespace
 
 MessageIds MessageIds::load(const std::string& directory) {
@@ -60,32 +46,15 @@ MessageIds MessageIds::load(const std::string& directory) {
 
 void MessageIds::save(const std::string& directory) const {
     const std::string name = ids_path(directory);
-    if (by_record_.empty()) {
-        if (::unlink(name.c_str()) != 0 && errno != ENOENT)
-            raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "erase " + name);
-        return;
-    }
     std::string text;
     for (const auto& [record, uid] : by_record_) text += std::to_string(record) + " " + uid + "\n";
-
-    // A crash leaves the old file or the new one.
-    std::string temp = name + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kAccessDenied), "create " + temp);
-    try {
-        write_all(fd, text, temp);
-        if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) {
-            const int code = dos_code_of_errno(errno, dos_error::kWriteError);
-            ::close(fd);
-            raise_runtime_error(code, "write " + temp);
-        }
-        if (::close(fd) != 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "close " + temp);
-        if (::rename(temp.c_str(), name.c_str()) != 0)
-            raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "write " + name);
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
+    struct stat st {};
+    // No UID left: no file, unless it is a link the user made, which stays.
+    if (by_record_.empty() && !(::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode))) {
+        if (::unlink(name.c_str()) != 0 && errno != ENOENT) raise_errno_error(dos_error::kWriteError, "erase " + name);
+        return;
     }
+    write_file_durably(name, text);
 }
 
 std::optional<std::string> MessageIds::uid_of(long record) const {

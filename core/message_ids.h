@@ -1,7 +1,7 @@
 // The UIDs that iCalendar and sync give messages. The record layout has no
 // room for them, so they live beside the database in mess-of-.uid: a text
 // file of lines "RECORD UID" (record number in decimal, one blank, the UID),
-// in record order. It is written crash-safely (a new file, fsync, rename).
+// in record order. It is written durably (core/durable_file.h).
 // A missing file holds no UIDs. The message store keeps it in step with the
 // records (core/message_store.h).
 #pragma once

@@ -1,7 +1,5 @@
 #include "core/message_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 
 #include "calendar/year_of_targets.h"
 #include "core/data_files.h"
+#include "core/durable_file.h"
 #include "core/message_ids.h"
 #include "core/record_file.h"
 #include "core/runtime_error.h"
@@ -296,38 +295,14 @@ std::vector<MessageRecord> MessageStore::read_all() const {
 void MessageStore::replace_all(const std::vector<MessageRecord>& records) {
     if (static_cast<long>(records.size()) > kMaxMessageRecords)
         raise_runtime_error(dos_error::kWriteError, "add to " + kMessageFile);
-    const std::string target = path(kMessageFile);
-    struct stat st {};
-    const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kAccessDenied), "create " + temp);
-    ::close(fd);
-    try {
-        RecordFile f = RecordFile::open_existing(temp, kMessageRecordSize);
-        std::vector<std::uint8_t> bytes(records.size() * kMessageRecordSize);
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            const MessageBytes b = encode_message(records[i]);
-            std::copy(b.begin(), b.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i * kMessageRecordSize));
-        }
-        f.write_many(bytes.data(), static_cast<long>(records.size()));
-        if (::chmod(temp.c_str(), mode) != 0)
-            raise_runtime_error(dos_code_of_errno(errno, dos_error::kAccessDenied), "write " + temp);
-        f.sync();
-        f.close();
-        if (::rename(temp.c_str(), target.c_str()) != 0)
-            raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "write " + target);
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
+    std::string bytes;
+    bytes.reserve(records.size() * kMessageRecordSize);
+    for (const MessageRecord& r : records) {
+        const MessageBytes b = encode_message(r);
+        bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
     }
-    // The rename itself on the disk.
-    if (const int dir = ::open(directory_.empty() ? "." : directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    // A crash leaves the old database or the new one, never a mix.
+    write_file_durably(path(kMessageFile), bytes);
 
     MessageIds ids = MessageIds::load(directory_);
     bool changed = false;

@@ -1,8 +1,5 @@
 #include "ical/ical_transfer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +11,7 @@
 #include <unordered_set>
 
 #include "core/data_files.h"
+#include "core/durable_file.h"
 #include "core/install_lock.h"
 #include "core/message_ids.h"
 #include "core/runtime_error.h"
@@ -30,20 +28,9 @@ bool is_message(std::uint8_t k) { return k >= kind::kNonDated && k <= kind::kPer
 
 std::string file_name(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-bool write_all(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// A plain file (or a new one) is written beside itself and renamed over, so
-// that a failed export (a full disk) leaves the former export whole; a
-// device, a pipe or standard output is written as it is.
+// A file is replaced durably (core/durable_file.h), so that a failed export
+// (a full disk) leaves the former export whole; standard output is written
+// as it is.
 bool write_output(const std::string& path, const std::string& text, std::ostream& out, std::string& why) {
     if (path == "-") {
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -51,41 +38,15 @@ bool write_output(const std::string& path, const std::string& text, std::ostream
         if (!out) why = "standard output cannot be written";
         return static_cast<bool>(out);
     }
-    struct stat st {};
-    const bool exists = ::stat(path.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        const bool ok = fd >= 0 && write_all(fd, text);
-        why = std::strerror(errno);
-        if (fd >= 0 && ::close(fd) != 0 && ok) {
-            why = std::strerror(errno);
-            return false;
-        }
-        return ok;
+    try {
+        write_file_durably(path, text);
+        return true;
+    } catch (const FileRefusal& e) {
+        why = e.why();
+    } catch (const RuntimeError& e) {
+        why = e.sys_errno() != 0 ? std::strerror(e.sys_errno()) : e.line();
     }
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    mode_t mode = 0666;
-    if (exists) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
-    }
-    bool ok = write_all(fd, text) && ::fchmod(fd, mode) == 0;
-    int saved = errno;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        why = std::strerror(saved ? saved : errno);
-        ::unlink(temp.c_str());
-    }
-    return ok;
+    return false;
 }
 
 // mess-of-.uid holds a UID without blanks on one line.

@@ -9,7 +9,7 @@
 #include "core/runtime_error.h"
 #include "ical/report_text.h"
 #include "sync/digest.h"
-#include "sync/durable_file.h"
+#include "core/durable_file.h"
 #include "sync/sync_plan.h"
 #include "sync/sync_state.h"
 #include "sync/vdir.h"
@@ -174,12 +174,12 @@ private:
         // original.
         for (const FileWrite& w : plan.writes) {
             step("file " + w.name);
-            write_durably(folder_ + "/" + w.name, w.bytes, false);
+            write_file_durably(folder_ + "/" + w.name, w.bytes, SyncDirectory::later);
             if (w.lands_first) sync_directory(folder_);
         }
         for (const std::string& name : plan.removals) {
             step("remove " + name);
-            remove_durably(folder_ + "/" + name, false);
+            remove_file_durably(folder_ + "/" + name, SyncDirectory::later);
         }
         if (!plan.writes.empty() || !plan.removals.empty()) sync_directory(folder_);
         if (plan.database_changed) {

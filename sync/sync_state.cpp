@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "sync/durable_file.h"
+#include "core/durable_file.h"
 
 namespace mb::sync {
 
@@ -171,7 +171,7 @@ SyncState load_state(const std::string& directory, bool& damaged) {
 }
 
 void save_state(const std::string& directory, const SyncState& state) {
-    write_durably(directory + "/" + kSyncStateFile, format_state(state));
+    write_file_durably(directory + "/" + kSyncStateFile, format_state(state));
 }
 
 }  // namespace mb::sync

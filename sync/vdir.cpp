@@ -8,7 +8,7 @@
 
 #include "core/runtime_error.h"
 #include "sync/digest.h"
-#include "sync/durable_file.h"
+#include "core/durable_file.h"
 
 namespace mb::sync {
 
