@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "core/data_files.h"
+
 namespace mb {
 
 std::optional<InstallLock> InstallLock::try_acquire(const std::string& directory) {
@@ -29,6 +31,27 @@ std::optional<InstallLock> InstallLock::try_acquire(const std::string& directory
 InstallLock::InstallLock(InstallLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
 
 InstallLock::~InstallLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+UidLock UidLock::acquire(const std::string& directory) {
+    const std::string name = directory.empty() || directory == "." ? kSettingsFile : directory + "/" + kSettingsFile;
+    // Close-on-exec, as the install lock; read access is all a flock needs.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return UidLock(-1);
+    int rc = 0;
+    while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) {
+        ::close(fd);
+        return UidLock(-1);
+    }
+    return UidLock(fd);
+}
+
+UidLock::UidLock(UidLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+UidLock::~UidLock() {
     if (fd_ >= 0) ::close(fd_);
 }
 

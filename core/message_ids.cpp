@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include "core/durable_file.h"
@@ -34,27 +35,39 @@ bool parse_line(std::string_view line, long& record, std::string& uid) {
 }  // namespace
 
 MessageIds MessageIds::load(const std::string& directory) {
-    MessageIds ids;
     std::ifstream in(ids_path(directory), std::ios::binary);
-    std::string line;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return from_text(text);
+}
+
+MessageIds MessageIds::from_text(std::string_view text) {
+    MessageIds ids;
     long record = 0;
     std::string uid;
-    while (std::getline(in, line))
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (parse_line(line, record, uid)) ids.set(record, uid);
+    }
     return ids;
+}
+
+std::string MessageIds::text() const {
+    std::string text;
+    for (const auto& [record, uid] : by_record_) text += std::to_string(record) + " " + uid + "\n";
+    return text;
 }
 
 void MessageIds::save(const std::string& directory) const {
     const std::string name = ids_path(directory);
-    std::string text;
-    for (const auto& [record, uid] : by_record_) text += std::to_string(record) + " " + uid + "\n";
     struct stat st {};
     // No UID left: no file, unless it is a link the user made, which stays.
     if (by_record_.empty() && !(::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode))) {
         if (::unlink(name.c_str()) != 0 && errno != ENOENT) raise_errno_error(dos_error::kWriteError, "erase " + name);
         return;
     }
-    write_file_durably(name, text);
+    write_file_durably(name, text());
 }
 
 std::optional<std::string> MessageIds::uid_of(long record) const {

@@ -19,8 +19,12 @@ class MessageIds {
 public:
     // Reads DIRECTORY/mess-of-.uid; a line that does not parse is skipped.
     static MessageIds load(const std::string& directory);
-    // Writes it back (or removes the file when no UID is left).
+    // Writes it back (or removes the file when no UID is left). The caller
+    // holds the directory's UidLock (core/install_lock.h).
     void save(const std::string& directory) const;
+    // The file's text, and the UIDs of a text.
+    std::string text() const;
+    static MessageIds from_text(std::string_view text);
 
     std::optional<std::string> uid_of(long record) const;
     std::optional<long> record_of(std::string_view uid) const;
