@@ -26,10 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "calendar/day_number.h"
-#include "core/data_files.h"
-#include "core/message_store.h"
-#include "core/records.h"
+#include "base/day_number.h"
+#include "store/data_files.h"
+#include "store/message_store.h"
+#include "base/records.h"
 
 extern char** environ;
 

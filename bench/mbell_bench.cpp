@@ -26,14 +26,14 @@
 #include <string>
 #include <vector>
 
-#include "calendar/day_number.h"
+#include "base/day_number.h"
 #include "calendar/due_list.h"
 #include "cli/mbell_cli.h"
-#include "core/app.h"
-#include "core/data_files.h"
-#include "core/records.h"
-#include "core/startup.h"
-#include "platform/headless.h"
+#include "app/app.h"
+#include "store/data_files.h"
+#include "base/records.h"
+#include "app/startup.h"
+#include "support/headless.h"
 #include "ui/edit_screen.h"
 
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 // has the message store write the result.
 #pragma once
 
-#include "core/records.h"
+#include "base/records.h"
 
 namespace mb {
 

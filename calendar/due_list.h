@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "core/message_store.h"
-#include "core/records.h"
+#include "store/message_store.h"
+#include "base/records.h"
 
 namespace mb {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/records.h"
+#include "base/records.h"
 
 namespace mb {
 

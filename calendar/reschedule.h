@@ -3,7 +3,7 @@
 // calendar/dismissal.h puts them together into the rule of a dismissal.
 #pragma once
 
-#include "core/records.h"
+#include "base/records.h"
 
 namespace mb {
 

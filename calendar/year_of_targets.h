@@ -6,7 +6,8 @@
 #include <array>
 #include <optional>
 
-#include "calendar/day_number.h"
+#include "base/day_number.h"
+#include "store/message_store.h"
 
 namespace mb {
 
@@ -24,5 +25,12 @@ private:
     bool exact_;
     std::array<DayNumber, 13> month_start_{};
 };
+
+// The months of one year that hold the target day of a message (see
+// MessageStore::has_target_day); index 0 is January.
+using MonthFlags = std::array<bool, 12>;
+
+// The months of `year` that hold a message's target day in `store`.
+MonthFlags month_flags(const MessageStore& store, int year);
 
 }  // namespace mb

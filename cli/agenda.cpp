@@ -6,8 +6,8 @@
 #include "calendar/due_list.h"
 #include "calendar/occurrences.h"
 #include "cli/agenda_format.h"
-#include "core/message_store.h"
-#include "platform/cp437.h"
+#include "store/message_store.h"
+#include "base/cp437.h"
 
 namespace mb {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/records.h"
+#include "base/records.h"
 
 namespace mb {
 

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "calendar/day_number.h"
-#include "core/text.h"
+#include "base/day_number.h"
+#include "base/text.h"
 
 namespace mb {
 namespace {

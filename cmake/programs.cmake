@@ -1,6 +1,6 @@
 # The three programs.
-add_executable(mbell core/mbell_main.cpp core/install_slot_main.cpp)
-target_link_libraries(mbell PRIVATE mindbell_terminal mindbell)
+add_executable(mbell app/mbell_main.cpp app/install_slot_main.cpp)
+target_link_libraries(mbell PRIVATE mindbell_terminal mindbell_app)
 
 # The install-directory slot must sit at byte offset 7280 of the mbell file.
 set(MB_SLOT_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/mbell_slot.ld)
@@ -9,18 +9,19 @@ set_property(TARGET mbell APPEND PROPERTY LINK_DEPENDS ${MB_SLOT_SCRIPT})
 if(MB_SANITIZE)
   # AddressSanitizer pads instrumented globals with red zones and aligns
   # them, which would move the slot off its offset.
-  set_source_files_properties(core/install_slot_main.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=address)
+  set_source_files_properties(app/install_slot_main.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=address)
 endif()
 add_custom_command(TARGET mbell POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:mbell> -P ${CMAKE_SOURCE_DIR}/cmake/check_install_slot.cmake
   COMMENT "Checking the install-directory slot of mbell"
   VERBATIM)
 
+# mbell-ical: the iCalendar export, import and sync that mbell execs.
+add_executable(mbell-ical app/mbell_ical_main.cpp)
+target_link_libraries(mbell-ical PRIVATE mindbell_cli mindbell_sync)
+
 # mbinst: the installer. Its code is a library of its own so that tests link it.
-file(GLOB MB_INSTALL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/install/*.cpp)
-list(FILTER MB_INSTALL_SOURCES EXCLUDE REGEX "_main\\.cpp$")
-add_library(mindbell_install STATIC ${MB_INSTALL_SOURCES})
-target_link_libraries(mindbell_install PUBLIC mindbell)
+mb_layer(install install LINKS mindbell_store mindbell_platform)
 add_executable(mbinst install/mbinst_main.cpp)
 target_link_libraries(mbinst PRIVATE mindbell_install)
 

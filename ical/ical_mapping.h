@@ -1,7 +1,7 @@
 // The mapping between one message and one iCalendar component (RFC 5545,
 // through libical), shared by the file import and export and by the vdir
 // sync. A dated message is a VEVENT, a non-dated one a VTODO; its UID is
-// the one kept beside the database (core/message_ids.h).
+// the one kept beside the database (store/message_ids.h).
 //
 // Message to component:
 //  - DTSTART;VALUE=DATE is the target; one time has no RRULE; yearly is
@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/records.h"
+#include "base/records.h"
 
 namespace mb::ical {
 

@@ -10,11 +10,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/data_files.h"
-#include "core/durable_file.h"
-#include "core/install_lock.h"
-#include "core/message_ids.h"
-#include "core/runtime_error.h"
+#include "base/runtime_error.h"
+#include "store/data_files.h"
+#include "store/durable_file.h"
+#include "store/install_lock.h"
+#include "store/message_ids.h"
 #include "ical/calendar_reader.h"
 #include "ical/calendar_writer.h"
 #include "ical/ical_mapping.h"
@@ -28,7 +28,7 @@ bool is_message(std::uint8_t k) { return k >= kind::kNonDated && k <= kind::kPer
 
 std::string file_name(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-// A file is replaced durably (core/durable_file.h), so that a failed export
+// A file is replaced durably (store/durable_file.h), so that a failed export
 // (a full disk) leaves the former export whole; standard output is written
 // as it is.
 bool write_output(const std::string& path, const std::string& text, std::ostream& out, std::string& why) {

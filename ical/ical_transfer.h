@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/message_store.h"
+#include "store/message_store.h"
 
 namespace mb::ical {
 

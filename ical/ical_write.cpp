@@ -2,13 +2,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "calendar/day_number.h"
+#include "base/day_number.h"
 #include "calendar/reschedule.h"
-#include "core/text.h"
+#include "base/text.h"
 #include "ical/calendar_writer.h"
 #include "ical/ical_mapping.h"
 #include "ical/parallel.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 namespace mb::ical {
 namespace {

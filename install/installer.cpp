@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <optional>
 
-#include "calendar/day_number.h"
-#include "core/data_files.h"
-#include "core/directories.h"
-#include "core/install_slot.h"
-#include "core/message_store.h"
-#include "core/record_file.h"
-#include "core/runtime_error.h"
+#include "base/day_number.h"
+#include "store/data_files.h"
+#include "store/directories.h"
+#include "store/install_slot.h"
+#include "store/message_store.h"
+#include "store/record_file.h"
+#include "base/runtime_error.h"
 
 namespace mb {
 namespace {

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/app.h"
-#include "core/data_files.h"
-#include "core/record_file.h"
+#include "app/app.h"
+#include "store/data_files.h"
+#include "store/record_file.h"
 #include "output/data_formats.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"

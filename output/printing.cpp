@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "calendar/day_number.h"
-#include "core/app.h"
-#include "core/runtime_error.h"
-#include "core/text.h"
+#include "base/day_number.h"
+#include "app/app.h"
+#include "base/runtime_error.h"
+#include "base/text.h"
 
 namespace mb {
 namespace {

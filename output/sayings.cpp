@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
-#include "core/data_files.h"
-#include "core/directories.h"
-#include "core/record_file.h"
+#include "app/app.h"
+#include "store/data_files.h"
+#include "store/directories.h"
+#include "store/record_file.h"
 #include "output/data_formats.h"
 #include "screen/screen.h"
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 namespace mb {
 namespace {

@@ -11,7 +11,7 @@
 #include <random>
 #include <thread>
 
-#include "calendar/day_number.h"
+#include "base/day_number.h"
 #include "platform/sound.h"
 
 namespace mb {

@@ -1,6 +1,6 @@
 #include "platform/video.h"
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 namespace mb {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <stdexcept>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "screen/screen.h"
 
 namespace mb {

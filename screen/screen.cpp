@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "screen/display.h"
-#include "core/text.h"
+#include "base/text.h"
 
 namespace mb {
 

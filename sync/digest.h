@@ -1,11 +1,11 @@
-// The sync's digests: content_digest and fnv1a (core/digest.h), and UIDs
+// The sync's digests: content_digest and fnv1a (store/digest.h), and UIDs
 // derived from a seed.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "core/digest.h"
+#include "store/digest.h"
 
 namespace mb::sync {
 

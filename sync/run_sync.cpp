@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <optional>
 
-#include "core/install_lock.h"
-#include "core/runtime_error.h"
+#include "store/install_lock.h"
+#include "base/runtime_error.h"
 #include "ical/report_text.h"
 #include "sync/digest.h"
-#include "core/durable_file.h"
+#include "store/durable_file.h"
 #include "sync/sync_plan.h"
 #include "sync/sync_state.h"
 #include "sync/vdir.h"

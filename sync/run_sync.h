@@ -24,9 +24,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/message_ids.h"
-#include "core/message_store.h"
-#include "core/records.h"
+#include "store/message_ids.h"
+#include "store/message_store.h"
+#include "base/records.h"
 
 namespace mb::sync {
 

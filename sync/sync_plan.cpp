@@ -4,11 +4,11 @@
 #include <optional>
 #include <set>
 
-#include "calendar/day_number.h"
-#include "core/data_files.h"
+#include "base/day_number.h"
+#include "store/data_files.h"
 #include "ical/ical_mapping.h"
-#include "platform/cp437.h"
-#include "core/text.h"
+#include "base/cp437.h"
+#include "base/text.h"
 #include "sync/decision.h"
 #include "sync/digest.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/message_ids.h"
-#include "core/records.h"
+#include "store/message_ids.h"
+#include "base/records.h"
 #include "sync/sync_state.h"
 #include "sync/vdir.h"
 

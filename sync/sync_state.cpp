@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "core/durable_file.h"
+#include "store/durable_file.h"
 
 namespace mb::sync {
 

@@ -24,7 +24,7 @@
 #include <optional>
 #include <string>
 
-#include "core/records.h"
+#include "base/records.h"
 
 namespace mb::sync {
 

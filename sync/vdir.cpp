@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "core/runtime_error.h"
+#include "base/runtime_error.h"
 #include "sync/digest.h"
-#include "core/durable_file.h"
+#include "store/durable_file.h"
 
 namespace mb::sync {
 

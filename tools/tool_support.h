@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/durable_file.h"
-#include "core/runtime_error.h"
+#include "store/durable_file.h"
+#include "base/runtime_error.h"
 
 namespace mb::tools {
 
@@ -40,7 +40,7 @@ inline void put16(std::string& out, std::int16_t v) {
     out.push_back(static_cast<char>(u >> 8));
 }
 
-// Written durably (core/durable_file.h), so a failed build never leaves a
+// Written durably (store/durable_file.h), so a failed build never leaves a
 // truncated data file behind.
 inline void write_atomically(const std::filesystem::path& out, const std::string& bytes) {
     try {

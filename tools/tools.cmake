@@ -7,7 +7,7 @@ add_executable(mb_make_help tools/make_help.cpp)
 add_executable(mb_make_sayings tools/make_sayings.cpp)
 foreach(tool mb_make_help mb_make_sayings)
   target_include_directories(${tool} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${tool} PRIVATE mindbell)
+  target_link_libraries(${tool} PRIVATE mindbell_store)
   set_target_properties(${tool} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 endforeach()
 

@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "calendar/day_number.h"
-#include "core/app.h"
-#include "core/startup.h"
-#include "core/text.h"
+#include "base/day_number.h"
+#include "app/app.h"
+#include "base/text.h"
 #include "output/help.h"
 #include "screen/field_input.h"
 #include "screen/keyboard.h"
@@ -335,7 +334,7 @@ void change_today(App& app) {
         show_wrong_format_box(app);
         return;
     }
-    set_up_today(app);
+    app.today = read_today(app.platform.clock);
 }
 
 void add_nondated_message(App& app) {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "calendar/day_number.h"
+#include "base/day_number.h"
 #include "platform/video.h"
 
 namespace mb {

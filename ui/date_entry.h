@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "calendar/day_number.h"
+#include "base/day_number.h"
 
 namespace mb {
 

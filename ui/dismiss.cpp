@@ -2,7 +2,7 @@
 
 #include "calendar/dismissal.h"
 #include "calendar/due_list.h"
-#include "core/app.h"
+#include "app/app.h"
 #include "ui/finishing.h"
 
 namespace mb {

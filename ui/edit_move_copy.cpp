@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "calendar/day_number.h"
-#include "core/app.h"
-#include "core/text.h"
+#include "base/day_number.h"
+#include "app/app.h"
+#include "base/text.h"
 #include "screen/field_input.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"

@@ -3,7 +3,7 @@
 // date marker.
 #pragma once
 
-#include "core/records.h"
+#include "base/records.h"
 
 namespace mb {
 

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "calendar/day_number.h"
+#include "base/day_number.h"
 #include "calendar/year_of_targets.h"
-#include "core/app.h"
-#include "core/text.h"
+#include "app/app.h"
+#include "base/text.h"
 #include "output/help.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
@@ -331,7 +331,7 @@ bool can_step_back(const EditScreen& e) { return e.displayed_year > kFirstYear |
 bool can_step_forward(const EditScreen& e) { return e.displayed_year < kLastYear || e.displayed_month < 12; }
 
 void rebuild_month_flags(EditScreen& e) {
-    e.month_flags = e.app.store.month_flags(e.displayed_year);
+    e.month_flags = month_flags(e.app.store, e.displayed_year);
     e.flag_year = e.displayed_year;
 }
 
@@ -339,7 +339,7 @@ void rebuild_month_flags(EditScreen& e) {
 // which then makes the flags exact.
 void refresh_month_flags(EditScreen& e) {
     if (e.flag_year == e.displayed_year) return;
-    const MonthFlags found = e.app.store.month_flags(e.displayed_year);
+    const MonthFlags found = month_flags(e.app.store, e.displayed_year);
     for (std::size_t m = 0; m < found.size(); ++m)
         if (found[m]) e.month_flags[m] = true;
     e.flag_year = e.displayed_year;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/records.h"
+#include "base/records.h"
 
 namespace mb {
 

@@ -7,9 +7,9 @@
 #include <array>
 #include <string>
 
-#include "calendar/day_number.h"
-#include "core/app.h"
-#include "core/text.h"
+#include "base/day_number.h"
+#include "app/app.h"
+#include "base/text.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/text_editor.h"

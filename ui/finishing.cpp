@@ -3,7 +3,7 @@
 #include <array>
 #include <span>
 
-#include "core/app.h"
+#include "app/app.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "core/records.h"
+#include "base/records.h"
 
 namespace mb {
 

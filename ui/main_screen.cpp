@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "calendar/day_number.h"
-#include "core/app.h"
-#include "core/text.h"
-#include "core/version.h"
+#include "base/day_number.h"
+#include "app/app.h"
+#include "base/text.h"
+#include "base/version.h"
 #include "output/help.h"
 #include "output/printing.h"
 #include "screen/keyboard.h"

@@ -26,7 +26,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/render_plan.h"
 #include "platform/terminal/terminal.h"

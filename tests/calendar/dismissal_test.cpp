@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "calendar/day_number.h"
+#include "base/day_number.h"
 #include "support/dismissal_cases.h"
 #include "support/harness.h"
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "calendar/day_number.h"
+#include "base/day_number.h"
 #include "calendar/reschedule.h"
 #include "support/harness.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "calendar/day_number.h"
+#include "base/day_number.h"
 #include "calendar/reschedule.h"
 #include "support/harness.h"
 

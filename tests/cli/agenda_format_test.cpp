@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "calendar/day_number.h"
+#include "base/day_number.h"
 #include "support/harness.h"
 
 namespace mb::test {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "support/harness.h"
-#include "tests/data/data_file_checks.h"
+#include "data/data_file_checks.h"
 
 namespace mb::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/harness.h"
-#include "tests/data/data_file_checks.h"
+#include "data/data_file_checks.h"
 
 namespace mb::test {
 namespace {

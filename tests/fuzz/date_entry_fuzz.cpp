@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "calendar/day_number.h"
+#include "base/day_number.h"
 #include "ui/date_entry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <limits>
 
-#include "core/real6.h"
-#include "core/records.h"
+#include "base/real6.h"
+#include "base/records.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <map>
 #include <sstream>
 
-#include "calendar/day_number.h"
+#include "base/day_number.h"
 #include "calendar/reschedule.h"
-#include "core/install_lock.h"
-#include "core/message_ids.h"
+#include "store/install_lock.h"
+#include "store/message_ids.h"
 #include "ical/ical_transfer.h"
 #include "support/harness.h"
 

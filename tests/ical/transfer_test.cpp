@@ -7,11 +7,11 @@
 #include <map>
 #include <sstream>
 
-#include "calendar/day_number.h"
-#include "core/data_files.h"
-#include "core/install_lock.h"
-#include "core/message_ids.h"
-#include "core/runtime_error.h"
+#include "base/day_number.h"
+#include "store/data_files.h"
+#include "store/install_lock.h"
+#include "store/message_ids.h"
+#include "base/runtime_error.h"
 #include "ical/ical_mapping.h"
 #include "support/harness.h"
 

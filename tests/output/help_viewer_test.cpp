@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/runtime_error.h"
+#include "base/runtime_error.h"
 #include "output/data_formats.h"
 #include "output/help.h"
 #include "support/harness.h"

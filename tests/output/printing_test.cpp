@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "calendar/day_number.h"
-#include "core/runtime_error.h"
+#include "base/day_number.h"
+#include "base/runtime_error.h"
 #include "screen/screen.h"
 #include "support/harness.h"
 

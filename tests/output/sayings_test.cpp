@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "calendar/day_number.h"
+#include "base/day_number.h"
 #include "output/data_formats.h"
 #include "screen/screen.h"
 #include "support/harness.h"

@@ -1,6 +1,6 @@
 // The headless platform's virtual time: keys that are pressed at a moment of
 // the fake clock, and tones recorded with the time they began.
-#include "platform/headless.h"
+#include "support/headless.h"
 
 #include <gtest/gtest.h>
 

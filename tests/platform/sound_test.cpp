@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/headless.h"
+#include "support/headless.h"
 
 namespace mb {
 namespace {

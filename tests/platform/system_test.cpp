@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "platform/headless.h"
+#include "support/headless.h"
 
 namespace mb {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
-#include "platform/headless.h"
+#include "app/app.h"
+#include "support/headless.h"
 #include "screen/screen.h"
 #include "support/harness.h"
 

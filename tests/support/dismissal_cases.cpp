@@ -1,6 +1,6 @@
 #include "support/dismissal_cases.h"
 
-#include "calendar/day_number.h"
+#include "base/day_number.h"
 
 namespace mb::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <vector>
 
-#include "core/records.h"
+#include "base/records.h"
 
 namespace mb::test {
 

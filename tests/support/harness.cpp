@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/real6.h"
-#include "core/startup.h"
+#include "base/real6.h"
+#include "app/startup.h"
 #include "output/data_formats.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 namespace mb::test {
 

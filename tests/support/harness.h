@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
-#include "core/records.h"
-#include "platform/headless.h"
+#include "app/app.h"
+#include "base/records.h"
+#include "support/headless.h"
 
 namespace mb::test {
 

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "core/install_lock.h"
+#include "store/install_lock.h"
 
 namespace mb::test {
 

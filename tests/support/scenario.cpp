@@ -1,6 +1,6 @@
 #include "support/scenario.h"
 
-#include "core/data_files.h"
+#include "store/data_files.h"
 
 namespace mb::test {
 

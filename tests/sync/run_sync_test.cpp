@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/install_lock.h"
-#include "core/message_ids.h"
+#include "store/install_lock.h"
+#include "store/message_ids.h"
 #include "sync/sync_state.h"
 #include "sync_fixture.h"
 

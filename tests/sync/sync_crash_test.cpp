@@ -14,8 +14,8 @@
 #include <random>
 #include <thread>
 
-#include "core/message_store.h"
-#include "core/text.h"
+#include "store/message_store.h"
+#include "base/text.h"
 #include "sync/sync_state.h"
 #include "sync_fixture.h"
 

@@ -4,9 +4,9 @@
 #include <set>
 #include <sstream>
 
-#include "calendar/day_number.h"
-#include "core/message_ids.h"
-#include "core/text.h"
+#include "base/day_number.h"
+#include "store/message_ids.h"
+#include "base/text.h"
 #include "ical/ical_mapping.h"
 #include "sync/digest.h"
 #include "sync/sync_plan.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/message_store.h"
+#include "store/message_store.h"
 #include "support/harness.h"
 #include "sync/run_sync.h"
 

@@ -8,8 +8,8 @@
 
 #include <map>
 
-#include "calendar/day_number.h"
-#include "core/text.h"
+#include "base/day_number.h"
+#include "base/text.h"
 #include "ical/ical_mapping.h"
 #include "support/harness.h"
 #include "sync/digest.h"

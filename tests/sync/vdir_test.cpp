@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 
 #include "support/harness.h"
-#include "core/runtime_error.h"
-#include "core/durable_file.h"
+#include "base/runtime_error.h"
+#include "store/durable_file.h"
 
 namespace mb::sync {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "calendar/day_number.h"
-#include "core/records.h"
+#include "base/day_number.h"
+#include "base/records.h"
 #include "screen/screen.h"
 #include "support/harness.h"
 #include "ui/add_screen.h"

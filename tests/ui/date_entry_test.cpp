@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "calendar/day_number.h"
+#include "base/day_number.h"
 #include "ui/date_entry.h"
 
 namespace mb {

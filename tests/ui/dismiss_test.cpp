@@ -6,8 +6,8 @@
 #include <cmath>
 #include <csignal>
 
-#include "calendar/day_number.h"
-#include "core/message_store.h"
+#include "base/day_number.h"
+#include "store/message_store.h"
 #include "screen/screen.h"
 #include "support/dismissal_cases.h"
 #include "support/harness.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "calendar/day_number.h"
-#include "core/app.h"
-#include "core/data_files.h"
-#include "core/records.h"
+#include "base/day_number.h"
+#include "app/app.h"
+#include "store/data_files.h"
+#include "base/records.h"
 #include "screen/screen.h"
 #include "support/harness.h"
 #include "support/scenario.h"

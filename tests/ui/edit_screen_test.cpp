@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "calendar/day_number.h"
-#include "core/app.h"
-#include "core/records.h"
-#include "platform/cp437.h"
+#include "base/day_number.h"
+#include "app/app.h"
+#include "base/records.h"
+#include "base/cp437.h"
 #include "screen/screen.h"
 #include "support/harness.h"
 #include "support/scenario.h"

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "calendar/day_number.h"
-#include "core/data_files.h"
-#include "core/records.h"
+#include "base/day_number.h"
+#include "store/data_files.h"
+#include "base/records.h"
 #include "support/harness.h"
 #include "support/scenario.h"
 

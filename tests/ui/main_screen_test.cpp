@@ -2,8 +2,8 @@
 // scrolling, and the slot menu's keys.
 #include <gtest/gtest.h>
 
-#include "calendar/day_number.h"
-#include "core/text.h"
+#include "base/day_number.h"
+#include "base/text.h"
 #include "screen/screen.h"
 #include "support/harness.h"
 #include "support/scenario.h"

@@ -1,0 +1,169 @@
+#include "app/startup.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+
+#include "base/day_number.h"
+#include "calendar/due_list.h"
+#include "app/app.h"
+#include "store/data_files.h"
+#include "store/directories.h"
+#include "store/install_lock.h"
+#include "store/install_slot.h"
+#include "store/record_file.h"
+#include "base/runtime_error.h"
+#include "base/text.h"
+#include "output/help.h"
+#include "output/sayings.h"
+#include "screen/keyboard.h"
+#include "screen/screen.h"
+#include "ui/add_screen.h"
+#include "ui/main_screen.h"
+
+namespace mb {
+namespace {
+
+constexpr char kLookingFor[] = "Mindbell is looking for stuff in ";
+
+// The slot as MBINST left it: trimmed (not upper-cased: the file system keeps
+// case); a slot beginning with Z counts as not set.
+void find_install_directory(App& app) {
+    app.dirs.start = current_directory();
+    std::optional<std::string> slot = slot_directory(app.platform.install_slot);
+    if (!slot) {
+        app.dirs.install = app.dirs.start;
+        return;
+    }
+    app.dirs.install = *slot;
+    change_directory(app.dirs.install, "change to " + app.dirs.install);
+}
+
+std::string looking_for_line(const App& app) {
+    return kLookingFor + console_text(app.dirs.install) + " sub-directory";
+}
+
+void write_missing_file_lines(App& app, const std::string& error_line) {
+    console_write_line(app, looking_for_line(app));
+    console_write_line(app, error_line);
+    console_write_line(app, "You may need to run the program MBINST");
+    console_write_line(app, "for Mindbell to find its data files.      ");
+}
+
+// True when a new database was made and start-up goes on.
+bool missing_database_dialogue(App& app) {
+    console_write_line(app, looking_for_line(app));
+    console_write_line(app, "Error, the file mess-of-.d8a is missing!!");
+    console_write_line(app, "You may need to run the program MBINST");
+    console_write_line(app, "for Mindbell to find its data files.      ");
+    console_write_line(app, "Would you like to make a new mess-of-.d8a file?(Y/N)");
+    KeyEvent k = read_key(app);
+    if (k.upper() != 'Y') return false;
+    app.store.create_new(app.today.day_number);
+    return true;
+}
+
+int short_exit(App& app) {
+    change_directory(app.dirs.start, "change to " + app.dirs.start);
+    return 0;
+}
+
+void main_loop(App& app) {
+    for (;;) {
+        app.key = read_key(app);
+        char c = app.key.upper();
+        if (c >= 'A' && c <= 'F') {
+            slot_menu(app, c);
+        } else if (c == 'M') {
+            run_add_screen(app);
+            build_due_list(app.due, app.today.day_number);
+            draw_main_screen(app);
+        } else if (c == 'H') {
+            main_screen_help(app);
+            draw_main_screen(app);
+        } else if (c == 'P') {
+            print_main_screen(app);
+            draw_main_screen(app);
+        } else if (c == ' ') {
+            draw_main_screen(app);
+        }
+        if (app.key.scan == scan::kDown && app.main.down_count != 0) scroll_down(app);
+        if (app.key.scan == scan::kUp && app.main.up_count != 0) scroll_up(app);
+        if (app.key.ends_loop()) return;
+    }
+}
+
+// Back to the start directory if it can still be entered; on a way out that
+// already has its exit code, that code is the one that counts.
+void leave_quietly(const App& app) {
+    if (!app.dirs.start.empty() && ::chdir(app.dirs.start.c_str()) != 0) {
+    }
+}
+
+void shut_down(App& app) {
+    clear_screen(app);
+    cursor_on(app.screen);
+    change_directory(app.dirs.start, "change to " + app.dirs.start);
+    app.terminal().end_full_screen();
+    app.terminal().discard_typeahead();
+}
+
+}  // namespace
+
+int run_mbell(App& app) {
+    try {
+        app.terminal().require_full_screen();
+        app.console_attr = app.terminal().colour() ? 14 : 15;
+        find_install_directory(app);
+        // Held to the end of the run: two mbells on one database would each
+        // write back their own view of it over the other's changes.
+        const std::optional<InstallLock> lock = InstallLock::try_acquire(".");
+        if (!lock) {
+            std::fprintf(stderr, "mbell: another mbell is running on %s\n", app.dirs.install.c_str());
+            change_directory(app.dirs.start, "change to " + app.dirs.start);
+            return 1;
+        }
+        app.today = read_today(app.platform.clock);
+        if (!app.store.exists() && !missing_database_dialogue(app)) return short_exit(app);
+        if (!app.store.settings_exist()) {
+            write_missing_file_lines(app, "Error, the file stat.inf is missing.");
+            return short_exit(app);
+        }
+        if (!file_exists(kHelpFile)) {
+            write_missing_file_lines(app, "Error, the file help.dat is missing.");
+            return short_exit(app);
+        }
+        cursor_off(app.screen);
+        app.main.first_shown = 1;
+        app.main.banner_pending = true;
+        build_due_list(app.due, app.today.day_number);
+        if (!choose_saying(app)) {
+            cursor_on(app.screen);
+            return short_exit(app);
+        }
+        draw_main_screen(app);
+        main_loop(app);
+        shut_down(app);
+        return 0;
+    } catch (const RuntimeError& e) {
+        if (app.terminal().in_full_screen()) app.terminal().end_full_screen();
+        app.terminal().write_line(console_text(e.line()), app.console_attr);
+        leave_quietly(app);
+        return e.code();
+    } catch (const SessionEnded& e) {
+        // The terminal cannot go on: the rest of a shut-down, with nothing
+        // more to show.
+        if (app.terminal().in_full_screen()) app.terminal().end_full_screen();
+        leave_quietly(app);
+        app.terminal().discard_typeahead();
+        return e.exit_code;
+    }
+}
+
+int run_mbell(const Platform& platform) {
+    App app(platform);
+    return run_mbell(app);
+}
+
+}  // namespace mb

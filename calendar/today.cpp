@@ -1,0 +1,20 @@
+#include "calendar/today.h"
+
+#include "base/day_number.h"
+#include "base/text.h"
+
+namespace mb {
+
+Today read_today(SystemClock& clock) {
+    const CivilDate d = clock.read_date();
+    Today t;
+    t.month = d.month;
+    t.day = d.day;
+    t.year = d.year;
+    t.weekday_name = weekday_name(d.weekday);
+    t.date_text = t.weekday_name + " " + decimal(t.month) + "-" + decimal(t.day) + "-" + decimal(t.year);
+    t.day_number = day_number_of(t.month, t.day, t.year);
+    return t;
+}
+
+}  // namespace mb
