@@ -13,8 +13,11 @@
 // still runs beside an interactive mbell, which holds it only for a moment.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace mb {
 
@@ -44,8 +47,8 @@ public:
     // directory that is only ever written in place, never replaced (a lock
     // on a file that a rename replaces would lock nothing). Where stat.inf
     // cannot be opened or locked the lock holds nothing: no program that
-    // changes messages runs there then. Not re-entrant: a process takes it
-    // once per directory.
+    // changes messages runs there then. A process that holds it already
+    // gets it again at once; it is let go when the last of them ends.
     static UidLock acquire(const std::string& directory);
     UidLock(UidLock&& other) noexcept;
     UidLock& operator=(UidLock&&) = delete;
@@ -54,8 +57,9 @@ public:
     bool held() const { return fd_ >= 0; }
 
 private:
-    explicit UidLock(int fd) : fd_(fd) {}
+    UidLock(int fd, std::pair<dev_t, ino_t> key) : fd_(fd), key_(key) {}
     int fd_ = -1;
+    std::pair<dev_t, ino_t> key_{};
 };
 
 }  // namespace mb

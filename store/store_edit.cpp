@@ -6,9 +6,11 @@
 #include <charconv>
 #include <climits>
 
+#include "base/runtime_error.h"
 #include "store/data_files.h"
 #include "store/digest.h"
 #include "store/durable_file.h"
+#include "store/install_lock.h"
 
 namespace mb {
 namespace {
@@ -173,7 +175,19 @@ void StoreEditWriter::begin() {
     }
     if (change_.ids_during.all() != change_.ids_before.all()) {
         step("uids");
-        change_.ids_during.save(store_.directory());
+        try {
+            change_.ids_during.save(store_.directory());
+        } catch (const RuntimeError&) {
+            // Nothing of the edit is written yet: it is given up whole.
+            if (journal_) {
+                try {
+                    remove_file_durably(in_directory(store_, kStoreJournalFile));
+                    journal_ = false;
+                } catch (const RuntimeError&) {
+                }
+            }
+            throw;
+        }
     }
 }
 
@@ -197,9 +211,6 @@ void StoreEditWriter::finish() {
 }
 
 void write_store_edit(MessageStore& store, StoreChange change, const WriteStep& step) {
-    // With nothing written in between, the UIDs go once, after the
-    // database: the journal holds them for a cut edit.
-    change.ids_during = change.ids_before;
     StoreEditWriter writer(store, std::move(change), step);
     writer.begin();
     writer.finish();
@@ -209,6 +220,7 @@ bool finish_cut_store_edit(MessageStore& store, const WriteStep& step) {
     const std::string journal_path = in_directory(store, kStoreJournalFile);
     const std::optional<std::string> text = read_whole_file(journal_path);
     if (!text) return false;
+    const UidLock uid_lock = UidLock::acquire(store.directory());
     remove_stale_temporaries(store.directory().empty() ? "." : store.directory());
     const std::optional<std::string> bytes = read_whole_file(in_directory(store, kMessageFile));
     const std::vector<MessageRecord> records = bytes ? records_of(*bytes) : std::vector<MessageRecord>();

@@ -14,7 +14,8 @@
 //
 // The writes, in order: the journal; the UIDs while the edit runs (the old
 // ones and those of the new messages, so that no message is ever without
-// its UID); the caller's own writes (the sync's folder); the database,
+// its UID; a failure there gives the edit up, the journal removed again);
+// the caller's own writes (the sync's folder); the database,
 // whole; its counters; the UIDs after the edit; the journal removed. The
 // caller holds the install lock and the UID lock throughout.
 #pragma once
@@ -109,7 +110,8 @@ void write_store_edit(MessageStore& store, StoreChange change, const WriteStep& 
 // the disk, its counters and UIDs are brought to what the change wrote;
 // otherwise the database is the old one and stays. Either way the journal
 // goes, and temporary files a killed write left in the directory with it.
-// Returns true when there was a journal. The caller holds both locks.
+// Returns true when there was a journal. The caller holds the install lock;
+// the UID lock is taken here.
 bool finish_cut_store_edit(MessageStore& store, const WriteStep& step = {});
 
 }  // namespace mb
