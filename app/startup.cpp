@@ -11,6 +11,7 @@
 #include "store/data_files.h"
 #include "store/directories.h"
 #include "store/install_lock.h"
+#include "store/store_edit.h"
 #include "store/install_slot.h"
 #include "store/record_file.h"
 #include "base/runtime_error.h"
@@ -136,6 +137,9 @@ int run_mbell(App& app) {
             write_missing_file_lines(app, "Error, the file help.dat is missing.");
             return short_exit(app);
         }
+        // An import or sync killed midway is finished before anything reads
+        // the messages or their counters.
+        finish_cut_store_edit(app.store);
         cursor_off(app.screen);
         app.main.first_shown = 1;
         app.main.banner_pending = true;
