@@ -315,7 +315,13 @@ private:
             if (in_.outcome == Outcome::skipped) return false;
             // A series still to begin begins on the first date its own rule
             // gives, whatever the nearest rule Mindbell holds would give.
-            if (first_listed_ && start_.day >= today_) r_.target = *first_listed_;
+            if (first_listed_ && start_.day >= today_ && *first_listed_ != r_.target) {
+                const bool other_day = date_of(*first_listed_).day != date_of(r_.target).day;
+                r_.target = *first_listed_;
+                if (other_day && r_.kind == kind::kMonthly)
+                    nearest("it begins on " + iso(r_.target) + ", its first date, and then repeats on day " +
+                            std::to_string(date_of(r_.target).day) + " of every month");
+            }
             if (rule.count > 0 || !icaltime_is_null_time(rule.until)) {
                 bool out_of_time = false;
                 std::optional<DayNumber> next =
