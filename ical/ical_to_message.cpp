@@ -318,7 +318,7 @@ private:
             if (first_listed_ && start_.day >= today_ && *first_listed_ != r_.target) {
                 const bool other_day = date_of(*first_listed_).day != date_of(r_.target).day;
                 r_.target = *first_listed_;
-                if (other_day && r_.kind == kind::kMonthly)
+                if (other_day && r_.kind == kind::kMonthly && !holds_nth_weekday(r_))
                     nearest("it begins on " + iso(r_.target) + ", its first date, and then repeats on day " +
                             std::to_string(date_of(r_.target).day) + " of every month");
             }
