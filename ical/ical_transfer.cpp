@@ -20,6 +20,7 @@
 #include "ical/calendar_reader.h"
 #include "ical/calendar_writer.h"
 #include "ical/ical_mapping.h"
+#include "ical/library_quiet.h"
 #include "ical/parallel.h"
 #include "ical/report_text.h"
 
@@ -88,11 +89,28 @@ bool write_output(const std::string& path, const std::string& text, std::ostream
     return ok;
 }
 
-// mess-of-.uid holds a UID without blanks on one line.
-bool keepable_uid(const std::string& uid) {
-    if (uid.empty()) return false;
-    for (char c : uid)
-        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
+// The messages' UIDs, a damaged mess-of-.uid mended (a UID twice, a
+// control character in one), with one line on `err` when it was.
+MessageIds mended_ids(const std::string& directory, const std::vector<MessageRecord>& records, std::ostream& err) {
+    MessageIds ids = MessageIds::load(directory);
+    const std::size_t replaced = ids.repair([&records](long n) {
+        return n < static_cast<long>(records.size()) && is_message(records[static_cast<std::size_t>(n)].kind);
+    });
+    if (replaced > 0)
+        err << "mbell: " << kMessageIdsFile << " was damaged (" << replaced
+            << (replaced == 1 ? " UID" : " UIDs") << " held twice or holding control characters); "
+            << (replaced == 1 ? "that message has a new UID\n" : "those messages have new UIDs\n");
+    return ids;
+}
+
+// A database that is there but cannot be opened is the open's run-time
+// error (access denied, say), not a missing one: false only when it is
+// missing.
+bool database_there(const MessageStore& store) {
+    if (store.exists()) return true;
+    std::error_code ec;
+    if (!std::filesystem::exists(store.directory() + "/" + kMessageFile, ec)) return false;
+    (void)store.record_count();  // raises the open's run-time error
     return true;
 }
 
@@ -107,6 +125,9 @@ std::string derived_uid(const icalcomponent* item) {
         h = (h ^ 0xFF) * 1099511628211ULL;
     };
     mix(icalcomponent_kind_to_string(icalcomponent_isa(c)));
+    // Two events whose UIDs cannot be kept stay two; an event without a
+    // UID keeps the UID it was given before.
+    if (const char* uid = icalcomponent_get_uid(c); uid && *uid) mix(uid);
     for (icalproperty_kind k : {ICAL_DTSTART_PROPERTY, ICAL_RRULE_PROPERTY, ICAL_DUE_PROPERTY, ICAL_SUMMARY_PROPERTY}) {
         icalproperty* p = icalcomponent_get_first_property(c, k);
         char* text = p ? icalproperty_as_ical_string_r(p) : nullptr;
@@ -133,15 +154,13 @@ bool same_record(const MessageRecord& a, const MessageRecord& b) { return encode
 
 int run_export(const MessageStore& store, const std::string& path, std::time_t now, std::ostream& out,
                std::ostream& err) {
-    // A database that is there but cannot be opened is the open's run-time
-    // error (access denied, say), not a missing one.
-    std::error_code ec;
-    if (!store.exists() && !std::filesystem::exists(store.directory() + "/" + kMessageFile, ec)) {
+    if (!database_there(store)) {
         err << "mbell: no message database in " << store.directory() << "\n";
         return 1;
     }
     const std::vector<MessageRecord> records = store.read_all();
-    MessageIds ids = MessageIds::load(store.directory());
+    const MessageIds loaded = MessageIds::load(store.directory());
+    MessageIds ids = mended_ids(store.directory(), records, err);
     std::vector<long> live;
     std::vector<std::string> uids;
     std::map<long, std::string> made;
@@ -150,6 +169,8 @@ int run_export(const MessageStore& store, const std::string& path, std::time_t n
         live.push_back(n);
         if (auto uid = ids.uid_of(n)) {
             uids.push_back(*uid);
+            // A UID mended above is kept as a new one is.
+            if (loaded.uid_of(n) != uid) made.emplace(n, *uid);
         } else {
             uids.push_back(make_uid());
             made.emplace(n, uids.back());
@@ -169,7 +190,7 @@ int run_export(const MessageStore& store, const std::string& path, std::time_t n
     try {
         MessageIds fresh = MessageIds::load(store.directory());
         for (const auto& [n, uid] : made)
-            if (!fresh.uid_of(n)) fresh.set(n, uid);
+            if (fresh.uid_of(n) == loaded.uid_of(n)) fresh.set(n, uid);
         fresh.save(store.directory());
     } catch (const RuntimeError& e) {
         err << "mbell: the UIDs cannot be kept in " << kMessageIdsFile << " (" << e.line()
@@ -181,7 +202,10 @@ int run_export(const MessageStore& store, const std::string& path, std::time_t n
 
 int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNumber today, std::ostream& out,
                std::ostream& err) {
-    if (!store.exists()) {
+    // A dry run reads with the right to read alone.
+    const MessageStore reader(store.directory(), StoreAccess::read_only);
+    const MessageStore& source = dry_run ? reader : store;
+    if (!database_there(source)) {
         err << "mbell: no message database in " << store.directory() << "\n";
         return 1;
     }
@@ -190,6 +214,8 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
     std::vector<Incoming> incoming;
     std::vector<std::string> derived;  // the UID of an event whose own cannot be kept
     std::string error = read_file_text(path, text);
+    std::optional<LibraryQuiet> quiet;
+    if (error.empty()) quiet.emplace();
     if (error.empty())
         error = visit_calendar(
             text,
@@ -199,8 +225,9 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
             },
             [&](std::size_t i, const icalcomponent* item) {
                 incoming[i] = to_message(item, today);
-                if (incoming[i].record && !keepable_uid(incoming[i].uid)) derived[i] = derived_uid(item);
+                if (incoming[i].record && !sound_uid(incoming[i].uid)) derived[i] = derived_uid(item);
             });
+    quiet.reset();
     if (!error.empty()) {
         err << "mbell: " << file_name(path) << ": " << error << "; nothing imported\n";
         return 1;
@@ -214,10 +241,11 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
     }
     // The settings are read before anything is written: a missing stat.inf
     // stops the import here, not after the messages were replaced.
-    (void)store.settings();
+    (void)source.settings();
 
-    std::vector<MessageRecord> records = store.read_all();
-    MessageIds ids = MessageIds::load(store.directory());
+    std::vector<MessageRecord> records = source.read_all();
+    MessageIds ids = mended_ids(store.directory(), records, err);
+    const bool mended = ids.all() != MessageIds::load(store.directory()).all();
     std::unordered_map<std::string_view, long> held;  // into `ids`, used before `ids` takes the new UIDs
     for (const auto& [n, uid] : ids.all())
         if (n < static_cast<long>(records.size()) && is_message(records[static_cast<std::size_t>(n)].kind)) held.emplace(uid, n);
@@ -241,12 +269,13 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
             ++counts.skipped;
             continue;
         }
-        uids[i] = keepable_uid(in.uid) ? std::string_view(in.uid) : std::string_view(derived[i]);
-        if (!in.uid.empty() && !keepable_uid(in.uid))
-            out << "\"" << printable(in.summary) << "\": its UID holds blanks, which Mindbell cannot keep: it is kept as "
-                << uids[i] << "; imported as nearest\n";
+        uids[i] = sound_uid(in.uid) ? std::string_view(in.uid) : std::string_view(derived[i]);
+        if (!in.uid.empty() && !sound_uid(in.uid))
+            out << quoted_summary(in.summary) << ": its UID (" << in.uid.size()
+                << " bytes) holds control characters or is too long for a UID: it is kept as " << uids[i]
+                << "; imported as nearest\n";
         if (!seen.insert(uids[i]).second) {
-            out << "\"" << printable(in.summary) << "\": an earlier event of the file has the same UID; skipped\n";
+            out << quoted_summary(in.summary) << ": an earlier event of the file has the same UID; skipped\n";
             ++counts.skipped;
             continue;
         }
@@ -256,7 +285,7 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
 
     long fresh = 0;
     for (const Placed& p : placed) fresh += p.number < 0;
-    const long room = store.free_slot_count();
+    const long room = source.free_slot_count();
     if (fresh > room) {
         err << "mbell: " << file_name(path) << " holds " << fresh << " new messages, but only " << room
             << " can still be added; nothing imported\n";
@@ -295,13 +324,14 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
         out << file_name(path) << ": " << counts_line(counts) << " (dry run: nothing stored)\n";
         return 0;
     }
+    if (counts.added + counts.updated == 0 && mended) ids.save(store.directory());
     if (counts.added + counts.updated > 0) {
         // The new UIDs go first: an import cut off after the database was
         // replaced still knows its events, and importing the file again adds
         // none of them twice. Until then they name slots that are free, whose
         // UIDs an add or a replace drops.
         // The lock is held: the UIDs read above are still those on the disk.
-        if (!new_ids.empty()) {
+        if (!new_ids.empty() || mended) {
             for (auto& [n, uid] : new_ids) ids.set(n, std::move(uid));
             ids.save(store.directory());
         }

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <set>
 #include <charconv>
 #include <fstream>
 #include <random>
@@ -18,8 +21,53 @@ std::string ids_path(const std::string& directory) {
     return directory.empty() || directory == "." ? kMessageIdsFile : directory + "/" + kMessageIdsFile;
 }
 
-// "RECORD UID": a record number, one blank, a UID without blanks.
-bool parse_line(std::string_view line, long& record, std::string& uid) {
+// Files whose UIDs are escaped begin with this line; a file without it
+// holds each UID as it is (as every file did before UIDs with blanks).
+constexpr std::string_view kEscapedHeader = "mindbell-uid 2";
+
+bool needs_escape(unsigned char c) { return c <= ' ' || c == 0x7F || c == '%'; }
+
+std::string escape(std::string_view uid) {
+    std::string out;
+    out.reserve(uid.size());
+    for (const unsigned char c : uid) {
+        if (needs_escape(c)) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool unescape(std::string_view text, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size()) return false;
+        const int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
+        if (hi < 0 || lo < 0) return false;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    return true;
+}
+
+// "RECORD UID": a record number, one blank, a UID without blanks (escaped
+// or as it is).
+bool parse_line(std::string_view line, bool escaped, long& record, std::string& uid) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::size_t blank = line.find(' ');
     if (blank == std::string_view::npos || blank == 0) return false;
@@ -27,6 +75,7 @@ bool parse_line(std::string_view line, long& record, std::string& uid) {
     if (ec != std::errc() || end != line.data() + blank || record < 0) return false;
     const std::string_view rest = line.substr(blank + 1);
     if (rest.empty() || rest.find(' ') != std::string_view::npos) return false;
+    if (escaped) return unescape(rest, uid) && !uid.empty();
     uid.assign(rest);
     return true;
 }
@@ -53,8 +102,14 @@ MessageIds MessageIds::load(const std::string& directory) {
     std::string line;
     long record = 0;
     std::string uid;
-    while (std::getline(in, line))
-        if (parse_line(line, record, uid)) ids.set(record, uid);
+    bool escaped = false;
+    for (bool first = true; std::getline(in, line); first = false) {
+        if (first && line == kEscapedHeader) {
+            escaped = true;
+            continue;
+        }
+        if (parse_line(line, escaped, record, uid)) ids.set(record, uid);
+    }
     return ids;
 }
 
@@ -66,7 +121,15 @@ void MessageIds::save(const std::string& directory) const {
         return;
     }
     std::string text;
-    for (const auto& [record, uid] : by_record_) text += std::to_string(record) + " " + uid + "\n";
+    // Escaped only where a UID needs it, so that a file of plain UIDs stays
+    // as it always was.
+    const bool escaped = std::any_of(by_record_.begin(), by_record_.end(), [](const auto& entry) {
+        return std::any_of(entry.second.begin(), entry.second.end(),
+                           [](char c) { return needs_escape(static_cast<unsigned char>(c)); });
+    });
+    if (escaped) text += std::string(kEscapedHeader) + "\n";
+    for (const auto& [record, uid] : by_record_)
+        text += std::to_string(record) + " " + (escaped ? escape(uid) : uid) + "\n";
 
     // A crash leaves the old file or the new one.
     std::string temp = name + ".XXXXXX";
@@ -109,6 +172,27 @@ const std::string& MessageIds::ensure(long record) {
 void MessageIds::set(long record, std::string uid) { by_record_[record] = std::move(uid); }
 
 void MessageIds::forget(long record) { by_record_.erase(record); }
+
+std::size_t MessageIds::repair(const std::function<bool(long record)>& live) {
+    std::set<std::string_view> seen;
+    std::size_t replaced = 0;
+    for (auto& [record, uid] : by_record_) {
+        if (!live(record)) continue;
+        if (sound_uid(uid) && seen.insert(uid).second) continue;
+        do uid = make_uid();
+        while (!seen.insert(uid).second);
+        ++replaced;
+    }
+    return replaced;
+}
+
+bool sound_uid(std::string_view uid) {
+    if (uid.empty() || uid.size() > kMaxUidBytes) return false;
+    return std::none_of(uid.begin(), uid.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return (c < 0x20 && c != '\t' && c != '\n') || c == 0x7F;
+    });
+}
 
 std::string make_uid() {
     static std::mt19937_64 gen{std::random_device{}()};

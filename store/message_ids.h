@@ -1,11 +1,14 @@
 // The UIDs that iCalendar and sync give messages. The record layout has no
 // room for them, so they live beside the database in mess-of-.uid: a text
 // file of lines "RECORD UID" (record number in decimal, one blank, the UID),
-// in record order. It is written crash-safely (a new file, fsync, rename).
+// in record order. Where a UID holds a blank, a control character or "%",
+// the file begins with the line "mindbell-uid 2" and every UID in it is
+// written with those bytes as %XX, so that no UID can break its line. It is written crash-safely (a new file, fsync, rename).
 // A missing file holds no UIDs. The message store keeps it in step with the
 // records (store/message_store.h).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,10 +32,23 @@ public:
     void set(long record, std::string uid);
     void forget(long record);
     const std::map<long, std::string>& all() const { return by_record_; }
+    // A damaged file mended: each UID of a record `live` says is a message
+    // that is not sound, or that an earlier such record has too, is
+    // replaced by a new one. Returns how many were.
+    std::size_t repair(const std::function<bool(long record)>& live);
 
 private:
     std::map<long, std::string> by_record_;
 };
+
+// The longest UID kept: RFC 5545 sets no bound, a real one is a few dozen
+// bytes.
+constexpr std::size_t kMaxUidBytes = 8192;
+
+// A UID that an iCalendar file can hold: not empty, no longer than
+// kMaxUidBytes, and no control character but a tab and a line feed (which
+// a file holds as "\n").
+bool sound_uid(std::string_view uid);
 
 // A new random UID (RFC 4122 version 4 form, "@mindbell" appended).
 std::string make_uid();

@@ -7,6 +7,7 @@
 
 #include "store/install_lock.h"
 #include "base/runtime_error.h"
+#include "ical/library_quiet.h"
 #include "ical/report_text.h"
 #include "sync/digest.h"
 #include "sync/durable_file.h"
@@ -79,6 +80,10 @@ public:
 
     int run(const std::string& folder_arg) {
         if (!store_.exists()) {
+            // One that is there but cannot be written is the open's run-time
+            // error (access denied), not a missing one.
+            std::error_code ec;
+            if (std::filesystem::exists(dir_ + "/" + kMessageFile, ec)) (void)store_.record_count();
             err_ << "mbell: there is no message database (mess-of-.d8a) in " << dir_ << "; run mbinst there to make one\n";
             return 1;
         }
@@ -100,15 +105,26 @@ public:
             return 1;
         }
         last.folder = folder_;
-        make_directories(folder_);
-        remove_stale_temporaries(folder_);
+        // A missing folder is made only once the sync is known to go ahead.
+        std::error_code ec;
+        const bool folder_there = std::filesystem::exists(folder_, ec);
+        if (folder_there) remove_stale_temporaries(folder_);
         remove_stale_temporaries(dir_);
         SyncInputs in;
         in.records = store_.read_all();
         finish_counters_of_cut_sync(last, in.records);
 
         in.ids = MessageIds::load(dir_);
-        in.files = read_vdir(folder_);
+        const std::size_t mended = in.ids.repair([&in](long n) {
+            return n < static_cast<long>(in.records.size()) &&
+                   in.records[static_cast<std::size_t>(n)].kind >= kind::kNonDated &&
+                   in.records[static_cast<std::size_t>(n)].kind <= kind::kPeriod;
+        });
+        if (mended > 0)
+            err_ << "mbell: " << kMessageIdsFile << " was damaged (" << mended
+                 << (mended == 1 ? " UID" : " UIDs") << " held twice or holding control characters); "
+                 << (mended == 1 ? "that message has a new UID\n" : "those messages have new UIDs\n");
+        if (folder_there) in.files = read_vdir(folder_);
         in.today = context_.today;
         in.stamp = context_.stamp;
         in.new_uid = context_.new_uid;
@@ -131,8 +147,11 @@ public:
         }
         in.last = last;
 
+        std::optional<ical::LibraryQuiet> quiet(std::in_place);
         SyncPlan plan = plan_sync(in);
+        quiet.reset();
         plan.state.folder = folder_;
+        make_directories(folder_);
         write_out(plan, in, last);
         report(plan);
         return 0;
@@ -165,7 +184,8 @@ private:
             step("state");
             save_state(dir_, marked);
         }
-        if (plan.ids_during.all() != in.ids.all()) {
+        // Against the file, which a mended UID is not yet in.
+        if (plan.ids_during.all() != MessageIds::load(dir_).all()) {
             step("uids");
             plan.ids_during.save(dir_);
         }
@@ -173,11 +193,13 @@ private:
         // a conflict's copy lands before the write that overwrites its
         // original.
         for (const FileWrite& w : plan.writes) {
+            if (!is_item_file_name(w.name)) raise_runtime_error(dos_error::kAccessDenied, "write " + w.name);
             step("file " + w.name);
             write_durably(folder_ + "/" + w.name, w.bytes, false);
             if (w.lands_first) sync_directory(folder_);
         }
         for (const std::string& name : plan.removals) {
+            if (!is_item_file_name(name)) raise_runtime_error(dos_error::kAccessDenied, "remove " + name);
             step("remove " + name);
             remove_durably(folder_ + "/" + name, false);
         }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sync/durable_file.h"
+#include "sync/vdir.h"
 
 namespace mb::sync {
 
@@ -101,7 +102,10 @@ bool parse_item(const std::vector<std::string_view>& f, SyncState& state) {
     const auto record = number_of<long>(f[2]);
     auto file = unescape(f[3]);
     const auto bytes = record_of_hex(f[5]);
-    if (!uid || uid->empty() || !record || *record < 0 || !file || f[4].empty() || !bytes) return false;
+    // The name is held to the rule of a name read from the folder: the state
+    // never names a path outside it.
+    if (!uid || uid->empty() || !record || *record < 0 || !file || !is_item_file_name(*file) || f[4].empty() || !bytes)
+        return false;
     state.items[*uid] = SyncedItem{*record, *bytes, std::move(*file), std::string(f[4])};
     return true;
 }
