@@ -22,7 +22,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: mbpath [--help | --version]\n"
+    "Usage: mbpath [-h | --help | -V | --version]\n"
     "Run from the install directory: puts it on the PATH of AUTOEXEC.BAT in the\n"
     "drive root (MBELL_DRIVE_ROOT, else /) and has mbell run at boot, keeping the\n"
     "old file as Autoexec.kab.\n";
@@ -81,25 +81,27 @@ int show_version() {
 
 struct Option {
     std::string_view name;
+    std::string_view short_name;
     int (*run)();
 };
 
-constexpr Option kOptions[] = {{"--help", show_help}, {"--version", show_version}};
+constexpr Option kOptions[] = {{"--help", "-h", show_help}, {"--version", "-V", show_version}};
 
 const Option* find_option(std::string_view name) {
     for (const Option& option : kOptions)
-        if (option.name == name) return &option;
+        if (option.name == name || option.short_name == name) return &option;
     return nullptr;
 }
 
-// Anything but one known option: the usage on stderr, exit 2, nothing done.
+// Anything but one known option: one line naming it and where help is, on
+// stderr, exit 2, nothing done.
 int usage_error(int argc, char** argv) {
     int bad = 1;
     while (bad < argc - 1 && find_option(argv[bad]) != nullptr) ++bad;
     const std::string_view arg = argv[bad];
     const bool option = arg.size() > 1 && arg[0] == '-' && find_option(arg) == nullptr;
-    std::fprintf(stderr, "mbpath: %s '%s'\n%s", option ? "unknown option" : "unexpected argument",
-                 argv[bad], kUsage);
+    std::fprintf(stderr, "mbpath: %s '%s'\nTry 'mbpath --help' for more information.\n",
+                 option ? "unknown option" : "unexpected argument", argv[bad]);
     return 2;
 }
 

@@ -8,115 +8,175 @@
 namespace mb {
 namespace {
 
-std::string store_nothing(MbellOptions&, std::string_view) { return {}; }
+constexpr unsigned kAgendaActions = action_bit(CliAction::list) | action_bit(CliAction::days);
 
-std::string store_days(MbellOptions& o, std::string_view value) {
-    const std::string complaint = "--days takes a number of days from 1 to 366, not \"" + std::string(value) + "\"";
-    if (value.empty() || value.size() > 3) return complaint;
-    int n = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9') return complaint;
-        n = n * 10 + (c - '0');
+void store_nothing(MbellOptions&, const CheckedValue&) {}
+
+const std::vector<OptionRow>& table() { return mbell_option_table(); }
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string long_name(const OptionRow& r) { return std::string("--") + r.name; }
+
+const OptionRow* find_long(std::string_view name) {
+    auto it = std::find_if(table().begin(), table().end(), [&](const OptionRow& r) { return name == r.name; });
+    return it == table().end() ? nullptr : &*it;
+}
+
+const OptionRow* find_short(char name) {
+    auto it = std::find_if(table().begin(), table().end(), [&](const OptionRow& r) { return r.short_name == name; });
+    return it == table().end() ? nullptr : &*it;
+}
+
+// The value checked against its row; a complaint when it does not fit.
+std::string check_value(const OptionRow& r, std::string_view value, CheckedValue& checked) {
+    const OptionValue& v = r.value;
+    switch (v.type) {
+    case ValueType::none:
+        return {};
+    case ValueType::number: {
+        const std::string complaint = long_name(r) + " takes " + v.what + " from " + std::to_string(v.min) +
+                                      " to " + std::to_string(v.max) + ", not " + quoted(value);
+        // Nine digits cannot overflow an int; more are out of any range here.
+        if (value.empty() || value.size() > 9) return complaint;
+        long n = 0;
+        for (char c : value) {
+            if (c < '0' || c > '9') return complaint;
+            n = n * 10 + (c - '0');
+        }
+        if (n < v.min || n > v.max) return complaint;
+        checked.number = static_cast<int>(n);
+        return {};
     }
-    if (n < 1 || n > 366) return complaint;
-    o.days = n;
+    case ValueType::date: {
+        const std::optional<CivilDate> date = parse_pinned_date(std::string(value));
+        if (!date) return long_name(r) + " takes " + v.what + ", not " + quoted(value);
+        checked.date = *date;
+        return {};
+    }
+    case ValueType::text:
+        if (value.empty()) return long_name(r) + " takes " + v.what;
+        checked.text = std::string(value);
+        return {};
+    }
     return {};
 }
 
-std::string store_date(MbellOptions& o, std::string_view value) {
-    o.date = parse_pinned_date(std::string(value));
-    if (!o.date) return "--date takes a date written YYYY-MM-DD, not \"" + std::string(value) + "\"";
-    return {};
-}
-
-std::string store_sync_folder(MbellOptions& o, std::string_view value) {
-    if (value.empty()) return "--sync takes the folder to sync with";
-    o.sync_folder = std::string(value);
-    return {};
-}
-
-std::string store_calendar_file(MbellOptions& o, std::string_view value) {
-    if (value.empty()) return "--export and --import take a file name (- for standard output or input)";
-    o.calendar_file = std::string(value);
-    return {};
-}
-
-std::string store_dry_run(MbellOptions& o, std::string_view) {
-    o.dry_run = true;
-    return {};
-}
-
-std::string store_json(MbellOptions& o, std::string_view) {
-    o.json = true;
-    return {};
-}
-
-std::string store_count(MbellOptions& o, std::string_view) {
-    o.count = true;
-    return {};
-}
-
-const OptionRow* find_row(std::string_view name) {
-    const auto& table = mbell_option_table();
-    auto it = std::find_if(table.begin(), table.end(), [&](const OptionRow& r) { return name == r.name; });
-    return it == table.end() ? nullptr : &*it;
+// "--list or --days": the options that run one of `actions`.
+std::string names_of_actions(unsigned actions) {
+    std::vector<std::string> names;
+    for (const OptionRow& r : table())
+        if (r.runs != CliAction::screens && (actions & action_bit(r.runs)) != 0) names.push_back(long_name(r));
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return text;
 }
 
 // The action the options ask for: help and version win over everything;
-// otherwise at most one other action, or the one a modifier stands for.
+// otherwise at most one option of each group, and every modifier with an
+// action it goes with, or alone standing for its own.
 std::string settle_action(MbellOptions& o, const std::vector<const OptionRow*>& given) {
-    auto asked = [&](CliAction a) {
-        return std::any_of(given.begin(), given.end(), [a](const OptionRow* r) { return r->action == a; });
-    };
-    if (asked(CliAction::help)) {
-        o.action = CliAction::help;
-        return {};
-    }
-    if (asked(CliAction::version)) {
-        o.action = CliAction::version;
-        return {};
-    }
-    const OptionRow* action = nullptr;
-    for (const OptionRow* r : given) {
-        if (r->action == CliAction::screens) continue;
-        if (action != nullptr && action->action != r->action)
-            return "--" + std::string(action->name) + " and --" + r->name + " cannot be given together";
-        action = r;
-    }
-    if (action != nullptr) {
-        o.action = action->action;
-        return {};
-    }
-    for (const OptionRow* r : given) {
-        if (r->alone == CliAction::screens) return "--" + std::string(r->name) + " goes with another option";
-        o.action = r->alone;
-    }
+    for (CliAction first : {CliAction::help, CliAction::version})
+        if (std::any_of(given.begin(), given.end(), [first](const OptionRow* r) { return r->runs == first; })) {
+            o.action = first;
+            return {};
+        }
+    for (std::size_t i = 0; i < given.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (given[i]->group != OptionGroup::none && given[i]->group == given[j]->group && given[i] != given[j])
+                return long_name(*given[j]) + " and " + long_name(*given[i]) + " cannot be given together";
+    for (const OptionRow* r : given)
+        if (r->runs != CliAction::screens) o.action = r->runs;
+    if (o.action == CliAction::screens)
+        for (const OptionRow* r : given)
+            if (r->alone != CliAction::screens) o.action = r->alone;
+    for (const OptionRow* r : given)
+        if (r->runs == CliAction::screens && (r->goes_with & action_bit(o.action)) == 0)
+            return long_name(*r) + " goes with " + names_of_actions(r->goes_with);
     return {};
 }
+
+// One option and its value, or its complaint. `shown` is the option as
+// typed (--days, -d); `inline_value` follows "=" or a short name.
+struct Reader {
+    const std::vector<std::string>& args;
+    std::size_t& i;
+    ParsedOptions& parsed;
+    std::vector<const OptionRow*>& given;
+
+    std::string take(const OptionRow& r, const std::string& shown, std::optional<std::string> inline_value) {
+        if (r.value.type == ValueType::none && inline_value) return shown + " takes no value";
+        if (r.value.type != ValueType::none && !inline_value) {
+            if (i + 1 >= args.size()) return shown + " needs a value: " + shown + " " + r.value.name;
+            inline_value = args[++i];
+        }
+        CheckedValue checked;
+        if (std::string complaint = check_value(r, inline_value.value_or(""), checked); !complaint.empty())
+            return complaint;
+        r.store(parsed.options, checked);
+        given.push_back(&r);
+        return {};
+    }
+
+    std::string long_option(const std::string& arg) {
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        const OptionRow* row = find_long(name);
+        if (row == nullptr) return "unknown option " + quoted("--" + name);
+        return take(*row, "--" + name,
+                    equals == std::string::npos ? std::nullopt : std::optional(arg.substr(equals + 1)));
+    }
+
+    // "-hV": flags bundled; a short option with a value takes the rest.
+    std::string short_options(const std::string& arg) {
+        for (std::size_t k = 1; k < arg.size(); ++k) {
+            const OptionRow* row = find_short(arg[k]);
+            if (row == nullptr) return "unknown option " + quoted(std::string("-") + arg[k]);
+            const bool rest = row->value.type != ValueType::none && k + 1 < arg.size();
+            if (std::string complaint =
+                    take(*row, std::string("-") + arg[k], rest ? std::optional(arg.substr(k + 1)) : std::nullopt);
+                !complaint.empty())
+                return complaint;
+            if (row->value.type != ValueType::none) break;
+        }
+        return {};
+    }
+};
 
 }  // namespace
 
 const std::vector<OptionRow>& mbell_option_table() {
+    using A = CliAction;
+    using G = OptionGroup;
+    constexpr OptionValue flag{};
     static const std::vector<OptionRow> kTable = {
-        {"list", nullptr, "print today's due list, as the main screen shows it", CliAction::list, CliAction::list,
+        {"list", 0, flag, "print today's due list, as the main screen shows it", A::list, 0, A::screens, G::action,
          store_nothing},
-        {"days", "N", "print what comes up in N days from today on (1 to 366)", CliAction::days,
-         CliAction::days, store_days},
-        {"date", "YYYY-MM-DD", "as of that day instead of today", CliAction::screens, CliAction::list, store_date},
-        {"json", nullptr, "print a JSON array of objects instead of lines", CliAction::screens, CliAction::list,
-         store_json},
-        {"count", nullptr, "print only the number of messages listed", CliAction::screens, CliAction::list,
-         store_count},
-        {"sync", "DIR", "sync the messages both ways with the vdir folder DIR", CliAction::sync, CliAction::sync,
-         store_sync_folder},
-        {"export", "FILE", "write every message to the iCalendar FILE (- for stdout)", CliAction::export_calendar,
-         CliAction::export_calendar, store_calendar_file},
-        {"import", "FILE", "read the iCalendar FILE's events and to-dos (- for stdin)",
-         CliAction::import_calendar, CliAction::import_calendar, store_calendar_file},
-        {"dry-run", nullptr, "with --import: print the report, store nothing", CliAction::screens, CliAction::screens,
-         store_dry_run},
-        {"help", nullptr, "show this help and exit", CliAction::help, CliAction::help, store_nothing},
-        {"version", nullptr, "show the version and exit", CliAction::version, CliAction::version, store_nothing},
+        {"days", 0, {ValueType::number, "N", "a number of days", 1, 366},
+         "print what comes up in N days from today on (1 to 366)", A::days, 0, A::screens, G::action,
+         [](MbellOptions& o, const CheckedValue& v) { o.days = v.number; }},
+        {"date", 0, {ValueType::date, "YYYY-MM-DD", "a date written YYYY-MM-DD"}, "as of that day instead of today",
+         A::screens, kAgendaActions, A::list, G::none,
+         [](MbellOptions& o, const CheckedValue& v) { o.date = v.date; }},
+        {"json", 0, flag, "print a JSON array of objects instead of lines", A::screens, kAgendaActions, A::list,
+         G::agenda_form, [](MbellOptions& o, const CheckedValue&) { o.json = true; }},
+        {"count", 0, flag, "print only the number of messages listed", A::screens, kAgendaActions, A::list,
+         G::agenda_form, [](MbellOptions& o, const CheckedValue&) { o.count = true; }},
+        {"sync", 0, {ValueType::text, "DIR", "the folder to sync with"},
+         "sync the messages both ways with the vdir folder DIR", A::sync, 0, A::screens, G::action,
+         [](MbellOptions& o, const CheckedValue& v) { o.sync_folder = v.text; }},
+        {"export", 0, {ValueType::text, "FILE", "a file name (- for standard output)"},
+         "write every message to the iCalendar FILE (- for stdout)", A::export_calendar, 0, A::screens, G::action,
+         [](MbellOptions& o, const CheckedValue& v) { o.calendar_file = v.text; }},
+        {"import", 0, {ValueType::text, "FILE", "a file name (- for standard input)"},
+         "read the iCalendar FILE's events and to-dos (- for stdin)", A::import_calendar, 0, A::screens,
+         G::action, [](MbellOptions& o, const CheckedValue& v) { o.calendar_file = v.text; }},
+        {"dry-run", 0, flag, "with --import: print the report, store nothing", A::screens,
+         action_bit(A::import_calendar), A::screens, G::none,
+         [](MbellOptions& o, const CheckedValue&) { o.dry_run = true; }},
+        {"help", 'h', flag, "show this help and exit", A::help, 0, A::screens, G::none, store_nothing},
+        {"version", 'V', flag, "show the version and exit", A::version, 0, A::screens, G::none, store_nothing},
     };
     return kTable;
 }
@@ -124,42 +184,19 @@ const std::vector<OptionRow>& mbell_option_table() {
 ParsedOptions parse_mbell_options(const std::vector<std::string>& args) {
     ParsedOptions p;
     std::vector<const OptionRow*> given;
-    auto fail = [&p](std::string line) {
-        p.error = std::move(line);
-        return p;
-    };
-    for (std::size_t i = 0; i < args.size(); ++i) {
+    for (std::size_t i = 0; i < args.size() && p.error.empty(); ++i) {
         const std::string& arg = args[i];
+        Reader reader{args, i, p, given};
         if (arg == "--") {
-            if (i + 1 < args.size()) return fail("unexpected argument \"" + args[i + 1] + "\"");
+            if (i + 1 < args.size()) p.error = "unexpected argument " + quoted(args[i + 1]);
             break;
         }
-        if (arg.size() < 2 || arg[0] != '-') return fail("unexpected argument \"" + arg + "\"");
-        if (arg[1] != '-') return fail("unknown option \"" + arg + "\"");
-        const std::size_t equals = arg.find('=');
-        const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-        const OptionRow* row = find_row(name);
-        if (row == nullptr) return fail("unknown option \"--" + name + "\"");
-        std::string value;
-        if (row->value_name == nullptr) {
-            if (equals != std::string::npos) return fail("--" + name + " takes no value");
-        } else if (equals != std::string::npos) {
-            value = arg.substr(equals + 1);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            return fail("--" + name + " needs a value: --" + name + " " + row->value_name);
-        }
-        if (std::string complaint = row->store(p.options, value); !complaint.empty()) return fail(complaint);
-        given.push_back(row);
+        if (arg.size() < 2 || arg[0] != '-')
+            p.error = "unexpected argument " + quoted(arg);
+        else
+            p.error = arg[1] == '-' ? reader.long_option(arg) : reader.short_options(arg);
     }
-    if (std::string complaint = settle_action(p.options, given); !complaint.empty()) return fail(complaint);
-    if (p.options.dry_run && p.options.action != CliAction::import_calendar) return fail("--dry-run goes with --import");
-    // A modifier the action does not read is refused rather than ignored.
-    const bool lists = p.options.action == CliAction::list || p.options.action == CliAction::days;
-    for (const OptionRow* r : given)
-        if (r->action == CliAction::screens && r->alone == CliAction::list && !lists)
-            return fail("--" + std::string(r->name) + " goes with --list or --days");
+    if (p.error.empty()) p.error = settle_action(p.options, given);
     return p;
 }
 
@@ -171,26 +208,35 @@ std::string mbell_usage() {
         "sync, export or import them; no terminal is needed, and only --sync\n"
         "and --import change files.\n"
         "\n";
-    for (const OptionRow& r : mbell_option_table()) {
-        std::string left = std::string("  --") + r.name;
-        if (r.value_name != nullptr) left += std::string(" ") + r.value_name;
-        left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
+    for (const OptionRow& r : table()) {
+        std::string left = r.short_name != 0 ? std::string("  -") + r.short_name + ", " : std::string(6, ' ');
+        left += long_name(r);
+        if (r.value.name != nullptr) left += std::string(" ") + r.value.name;
+        left.resize(std::max<std::size_t>(left.size() + 2, 24), ' ');
         u += left + r.help + "\n";
     }
     u +=
         "\n"
-        "--date, --json and --count go with --list or --days; alone they stand\n"
-        "for --list with them.\n"
+        "--date goes with --list or --days, and so do --json and --count (one\n"
+        "of the two); alone they stand for --list with them.\n"
         "--sync keeps one .ics file per message in DIR (made if missing), which\n"
         "vdirsyncer carries to a CalDAV server and back; what was true at the\n"
         "last sync is kept in mess-of-.syn beside the messages.\n"
         "--export and --import keep each message's iCalendar UID in mess-of-.uid;\n"
         "--import prints a line for each event it cannot hold as it is, stores\n"
         "all or nothing, and updates the message of a UID it already holds.\n"
-        "Exit status: 0 when fine, 1 when there is no message database (or the\n"
-        "sync, export or import cannot run), 2 for a bad option, and a run-time\n"
-        "error's code when a file cannot be read.\n";
+        "\n"
+        "Exit status: 0 when fine; 1 when there is no message database (or the\n"
+        "sync, export or import cannot run); 2 for a bad option, with a line\n"
+        "naming it and a line pointing to --help on standard error. A file that\n"
+        "cannot be read or written ends mbell with a run-time error: its code\n"
+        "(2 file not found, 5 access denied, 100 read error, ...) as the exit\n"
+        "status, and the line \"Runtime error N at PLACE\" on standard error.\n";
     return u;
+}
+
+std::string mbell_usage_error(const std::string& complaint) {
+    return "mbell: " + complaint + "\nTry 'mbell --help' for more information.\n";
 }
 
 std::string mbell_version() { return std::string("mbell (Mindbell) ") + kVersion + "\n"; }

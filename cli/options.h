@@ -1,9 +1,11 @@
 // mbell's command line: one table row per option, parsed into MbellOptions.
 // Without options mbell runs its screens; every option asks for one action
 // that runs without a terminal (the agenda, the sync, the iCalendar export
-// and import, --help, --version). A new option
-// is a new row in options.cpp, and a new action a new row in the dispatch
-// table of cli/mbell_cli.cpp.
+// and import, --help, --version). A row says everything about its option:
+// its names, the type and range of its value, what it runs or which actions
+// it modifies, and what it cannot be given with; the parser checks every
+// row the same way. A new option is a new row in options.cpp, and a new
+// action a new row in the dispatch table of cli/mbell_cli.cpp.
 #pragma once
 
 #include <optional>
@@ -26,6 +28,9 @@ enum class CliAction {
     import_calendar,  // an iCalendar file read into the messages
 };
 
+// A set of actions, for the rows of modifiers.
+constexpr unsigned action_bit(CliAction a) { return 1u << static_cast<unsigned>(a); }
+
 struct MbellOptions {
     CliAction action = CliAction::screens;
     int days = 1;                       // --days N, 1 to 366
@@ -37,17 +42,44 @@ struct MbellOptions {
     bool dry_run = false;               // --import: report only
 };
 
+enum class ValueType {
+    none,    // a flag: "--name" alone, "--name=VALUE" refused
+    number,  // decimal digits only, from `min` to `max`
+    date,    // YYYY-MM-DD, a real day of the Gregorian calendar
+    text,    // anything but empty
+};
+
+struct OptionValue {
+    ValueType type = ValueType::none;
+    const char* name = nullptr;  // as --help shows it: N, FILE
+    const char* what = nullptr;  // for the complaint: "a number of days"
+    int min = 0, max = 0;        // number: the range, both ends included
+};
+
+// A value that passed its row's check.
+struct CheckedValue {
+    int number = 0;
+    CivilDate date{};
+    std::string text;
+};
+
+// Options of one group exclude each other (two actions, two output forms).
+enum class OptionGroup { none, action, agenda_form };
+
 struct OptionRow {
-    const char* name;        // the long name, without "--"
-    const char* value_name;  // nullptr: the option takes no value
-    const char* help;        // one line of --help
-    // The action the option asks for; screens for a modifier of another one.
-    CliAction action;
-    // The action that a modifier given alone stands for (screens: none, the
-    // modifier needs an action of its own).
+    const char* name;  // the long name, without "--"
+    char short_name;   // '\0': none
+    OptionValue value;
+    const char* help;  // one line of --help
+    // The action the option runs; screens for a modifier of other ones.
+    CliAction runs;
+    // A modifier: the actions it goes with, and the one it stands for when
+    // it is given alone (screens: it needs an action of its own).
+    unsigned goes_with;
     CliAction alone;
-    // Stores the option's value; returns a complaint, empty when it is fine.
-    std::string (*store)(MbellOptions& options, std::string_view value);
+    OptionGroup group;
+    // Keeps the checked value in the options (a flag: marks it given).
+    void (*store)(MbellOptions& options, const CheckedValue& value);
 };
 
 // Every option of mbell, in the order --help lists them.
@@ -58,13 +90,16 @@ struct ParsedOptions {
     std::string error;  // not empty: a bad option or value, the line to show
 };
 
-// GNU long options: "--name", "--name=VALUE" or "--name VALUE"; "--" ends
-// the options. At most one action; modifiers without one stand for the
-// action of their row (--json alone lists today's due list).
+// GNU options: "--name", "--name=VALUE", "--name VALUE", "-x", "-xVALUE",
+// "-x VALUE", flags bundled as "-hV"; "--" ends the options. At most one
+// option of a group; modifiers without an action stand for the action of
+// their row (--json alone lists today's due list).
 ParsedOptions parse_mbell_options(const std::vector<std::string>& args);
 
-// The text of --help (also shown on stderr after a bad option).
+// The text of --help.
 std::string mbell_usage();
+// The two lines after a bad option: its complaint, then where help is.
+std::string mbell_usage_error(const std::string& complaint);
 // The text of --version.
 std::string mbell_version();
 

@@ -16,6 +16,10 @@ add_custom_command(TARGET mbell POST_BUILD
   COMMENT "Checking the install-directory slot of mbell"
   VERBATIM)
 
+# mbell-ical: the iCalendar export, import and sync that mbell execs.
+add_executable(mbell-ical app/mbell_ical_main.cpp)
+target_link_libraries(mbell-ical PRIVATE mindbell_cli mindbell_sync)
+
 # mbinst: the installer. Its code is a library of its own so that tests link it.
 mb_layer(install install LINKS mindbell_store mindbell_platform)
 add_executable(mbinst install/mbinst_main.cpp)

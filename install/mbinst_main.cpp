@@ -11,7 +11,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: mbinst [--help | --version]\n"
+    "Usage: mbinst [-h | --help | -V | --version]\n"
     "Run in the install directory: creates an empty message database and settings\n"
     "when there are none, and records the directory in the mbell program beside it,\n"
     "so that mbell finds its data from anywhere.\n";
@@ -38,26 +38,28 @@ int show_version() {
 
 struct Option {
     std::string_view name;
+    std::string_view short_name;
     int (*run)();
 };
 
-constexpr Option kOptions[] = {{"--help", show_help}, {"--version", show_version}};
+constexpr Option kOptions[] = {{"--help", "-h", show_help}, {"--version", "-V", show_version}};
 
 const Option* find_option(std::string_view name) {
     for (const Option& option : kOptions)
-        if (option.name == name) return &option;
+        if (option.name == name || option.short_name == name) return &option;
     return nullptr;
 }
 
-// Anything but one known option: the usage on stderr, exit 2, nothing done
+// Anything but one known option: one line naming it and where help is, on
+// stderr, exit 2, nothing done
 // (every argument was once ignored, so `mbinst --help` installed).
 int usage_error(int argc, char** argv) {
     int bad = 1;
     while (bad < argc - 1 && find_option(argv[bad]) != nullptr) ++bad;
     const std::string_view arg = argv[bad];
     const bool option = arg.size() > 1 && arg[0] == '-' && find_option(arg) == nullptr;
-    std::fprintf(stderr, "mbinst: %s '%s'\n%s", option ? "unknown option" : "unexpected argument",
-                 argv[bad], kUsage);
+    std::fprintf(stderr, "mbinst: %s '%s'\nTry 'mbinst --help' for more information.\n",
+                 option ? "unknown option" : "unexpected argument", argv[bad]);
     return 2;
 }
 

@@ -13,13 +13,18 @@ cd "$src/man"
 for program in mbell mbinst mbpath; do
     [[ -f "$program.1" ]] || fail "no man page $program.1"
     grep -qx ".Nm $program" "$program.1" || fail "$program.1 does not name $program"
-    # Every --name that the help lists (at the start of a line, or after
-    # "[" or "|") is a .Fl in the page, whose "\-" is a dash.
+    # Every --name that the help lists (at the start of a line, after
+    # "-x, ", or after "[" or "|") is a .Fl in the page, whose "\-" is a dash.
     page="$(sed 's/\\-/-/g' "$program.1")"
     while IFS= read -r option; do
-        grep -qE "Fl ${option#-}( |$)" <<<"$page" ||
+        grep -qE "Fl ([A-Za-z] , )?${option#-}( |$)" <<<"$page" ||
             fail "$program.1 lacks $option, which $program --help names"
-    done < <("$build/$program" --help | grep -oE '(^ *|[[|] ?)--[a-z-]+' | grep -oE -- '--[a-z-]+' | sort -u)
+    done < <("$build/$program" --help | grep -oE '(^ *(-[A-Za-z], )?|[[|] ?)--[a-z-]+' | grep -oE -- '--[a-z-]+' | sort -u)
+    # Short names ("  -h, --help" or "[-h | --help"): an item ".It Fl h , ...".
+    while IFS= read -r option; do
+        grep -qE "^\.It Fl ${option#-} , " "$program.1" ||
+            fail "$program.1 lacks the item of $option, which $program --help names"
+    done < <("$build/$program" --help | grep -oE '(^ *|[[|] ?)-[A-Za-z]([ ,|]|$)' | grep -oE -- '-[A-Za-z]' | sort -u)
 done
 
 code=0

@@ -1000,10 +1000,11 @@ TEST(Program, WaitsWithALineWhileAnotherRunHoldsTheDriveRoot) {
     EXPECT_EQ(read_file(root / kBackupFile), before);
 }
 
-// Options the GNU way; any other argument is refused before anything
-// changes. Without arguments mbpath runs as ever.
+// Options the GNU way; any other argument is refused with one line and a
+// pointer to --help before anything changes. Without arguments mbpath runs as ever.
 TEST(Program, CommandLine) {
-    const std::string usage = "Usage: mbpath [--help | --version]\n";
+    const std::string usage = "Usage: mbpath [-h | --help | -V | --version]\n";
+    const std::string try_help = "Try 'mbpath --help' for more information.\n";
     const struct {
         const char* name;
         std::string args;
@@ -1016,10 +1017,13 @@ TEST(Program, CommandLine) {
         {"--help", "--help", 0, usage, "", false},
         {"--version", "--version", 0, std::string("mbpath (Mindbell) ") + mb::kVersion + "\n", "",
          false},
-        {"unknown option", "--force", 2, "", "mbpath: unknown option '--force'\n" + usage, false},
-        {"stray argument", "install", 2, "", "mbpath: unexpected argument 'install'\n" + usage,
+        {"-h", "-h", 0, usage, "", false},
+        {"-V", "-V", 0, std::string("mbpath (Mindbell) ") + mb::kVersion + "\n", "", false},
+        {"unknown option", "--force", 2, "", "mbpath: unknown option '--force'\n" + try_help, false},
+        {"unknown short option", "-x", 2, "", "mbpath: unknown option '-x'\n" + try_help, false},
+        {"stray argument", "install", 2, "", "mbpath: unexpected argument 'install'\n" + try_help,
          false},
-        {"an option and more", "--help now", 2, "", "mbpath: unexpected argument 'now'\n" + usage,
+        {"an option and more", "--help now", 2, "", "mbpath: unexpected argument 'now'\n" + try_help,
          false},
     };
     for (const auto& c : cases) {
@@ -1031,7 +1035,7 @@ TEST(Program, CommandLine) {
         const ProgramRun run = run_program(install.path(), root.path(), c.args);
         EXPECT_EQ(run.exit_code, c.exit_code);
         EXPECT_TRUE(c.out.empty() ? run.out.empty() : run.out.starts_with(c.out)) << run.out;
-        EXPECT_TRUE(c.err.empty() ? run.err.empty() : run.err.starts_with(c.err)) << run.err;
+        EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(names_in(install.path()), std::vector<std::string>{});
         if (c.edits) {
             EXPECT_EQ(read_file(root / kBackupFile), before);

@@ -438,7 +438,7 @@ TEST(AgendaErrors, AFailedWriteIsARunTimeError) {
     EXPECT_EQ(r.err, "Runtime error 101 at write the agenda\n");
 }
 
-TEST(AgendaErrors, BadOptionsPrintTheUsageAndChangeNothing) {
+TEST(AgendaErrors, BadOptionsPrintOneLineAndChangeNothing) {
     Installation inst;
     inst.write_messages({nondated("Buy milk")});
     const auto before = snapshot(inst.dir());
@@ -455,13 +455,14 @@ TEST(AgendaErrors, BadOptionsPrintTheUsageAndChangeNothing) {
         {{"--date", "2024-13-01"}, "--date takes a date written YYYY-MM-DD, not \"2024-13-01\""},
         {{"--count=3"}, "--count takes no value"},
         {{"--list", "--days", "2"}, "--list and --days cannot be given together"},
+        {{"--json", "--count"}, "--json and --count cannot be given together"},
+        {{"-x"}, "unknown option \"-x\""},
     };
     for (const auto& c : cases) {
         const Ran r = mbell(c.args, inst.dir());
         EXPECT_EQ(r.code, 2) << c.complaint;
         EXPECT_EQ(r.out, "") << c.complaint;
-        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "mbell: " + c.complaint);
-        EXPECT_NE(r.err.find("Usage: mbell [OPTION]..."), std::string::npos) << c.complaint;
+        EXPECT_EQ(r.err, "mbell: " + c.complaint + "\nTry 'mbell --help' for more information.\n");
     }
     EXPECT_TRUE(unchanged(before, inst.dir()));
 }
@@ -472,9 +473,12 @@ TEST(AgendaErrors, HelpAndVersionOnStdout) {
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("Usage: mbell [OPTION]...\n", 0), 0u);
-    const Ran version = mbell({"--version"}, inst.dir());
-    EXPECT_EQ(version.code, 0);
-    EXPECT_EQ(version.out, std::string("mbell (Mindbell) ") + MB_VERSION + "\n");
+    for (const char* option : {"--version", "-V"}) {
+        const Ran version = mbell({option}, inst.dir());
+        EXPECT_EQ(version.code, 0);
+        EXPECT_EQ(version.out, std::string("mbell (Mindbell) ") + MB_VERSION + "\n");
+    }
+    EXPECT_EQ(mbell({"-h"}, inst.dir()).out, help.out);
 }
 
 

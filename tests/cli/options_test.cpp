@@ -45,6 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Good{"list_twice", {"--list", "--list"}, CliAction::list, 1, false, false, 0},
                       Good{"help_wins", {"--list", "--help"}, CliAction::help, 1, false, false, 0},
                       Good{"version", {"--version"}, CliAction::version, 1, false, false, 0},
+                      Good{"short_help", {"-h"}, CliAction::help, 1, false, false, 0},
+                      Good{"short_version", {"-V"}, CliAction::version, 1, false, false, 0},
+                      Good{"short_bundled", {"-Vh"}, CliAction::help, 1, false, false, 0},
+                      Good{"help_beats_a_conflict", {"--json", "--count", "-h"}, CliAction::help, 1, true, true, 0},
                       Good{"double_dash_ends", {"--count", "--"}, CliAction::list, 1, false, true, 0},
                       Good{"export", {"--export", "-"}, CliAction::export_calendar, 1, false, false, 0},
                       Good{"import", {"--import=cal.ics"}, CliAction::import_calendar, 1, false, false, 0},
@@ -93,7 +97,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{"import_missing", {"--import"}, "--import needs a value: --import FILE"},
                       Bad{"export_and_import", {"--export", "a.ics", "--import", "b.ics"},
                           "--export and --import cannot be given together"},
-                      Bad{"dry_run_alone", {"--dry-run"}, "--dry-run goes with another option"},
+                      Bad{"dry_run_alone", {"--dry-run"}, "--dry-run goes with --import"},
+                      Bad{"json_and_count", {"--json", "--count"}, "--json and --count cannot be given together"},
+                      Bad{"count_and_json", {"--days", "3", "--count", "--json"},
+                          "--count and --json cannot be given together"},
+                      Bad{"short_unknown", {"-x"}, "unknown option \"-x\""},
+                      Bad{"short_bundled_unknown", {"-hq"}, "unknown option \"-q\""},
+                      Bad{"lone_dash", {"-"}, "unexpected argument \"-\""},
                       Bad{"dry_run_with_export", {"--export", "-", "--dry-run"}, "--dry-run goes with --import"},
                       Bad{"two_actions", {"--list", "--days", "3"}, "--list and --days cannot be given together"},
                       Bad{"json_with_export", {"--export", "-", "--json"}, "--json goes with --list or --days"},
@@ -102,11 +112,107 @@ INSTANTIATE_TEST_SUITE_P(
                           "--date goes with --list or --days"}),
     CaseName{});
 
+// Every row checked the same way from what it says of itself: its value's
+// type and range, the actions it goes with, its group.
+std::string flag_of(const OptionRow& r) { return std::string("--") + r.name; }
+
+// A command line that runs `action`, or nothing when no row runs it alone.
+std::vector<std::string> running(CliAction action) {
+    for (const OptionRow& r : mbell_option_table()) {
+        if (r.runs != action) continue;
+        switch (r.value.type) {
+        case ValueType::none: return {flag_of(r)};
+        case ValueType::number: return {flag_of(r), std::to_string(r.value.min)};
+        case ValueType::date: return {flag_of(r), "1993-12-15"};
+        case ValueType::text: return {flag_of(r), "x"};
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(OptionTable, EveryValueIsCheckedByItsType) {
+    for (const OptionRow& r : mbell_option_table()) {
+        SCOPED_TRACE(r.name);
+        const std::string name = flag_of(r);
+        const std::vector<std::string> action =
+            r.runs == CliAction::screens ? running(r.alone != CliAction::screens ? r.alone : CliAction::import_calendar)
+                                         : std::vector<std::string>{};
+        auto error_of = [&](const std::vector<std::string>& args) { return parse_mbell_options(with(action, args)).error; };
+        switch (r.value.type) {
+        case ValueType::none:
+            EXPECT_EQ(error_of({name}), "");
+            EXPECT_EQ(error_of({name + "=1"}), name + " takes no value");
+            break;
+        case ValueType::number: {
+            EXPECT_EQ(error_of({name, std::to_string(r.value.min)}), "");
+            EXPECT_EQ(error_of({name + "=" + std::to_string(r.value.max)}), "");
+            const std::string range = name + " takes " + r.value.what + " from " + std::to_string(r.value.min) +
+                                      " to " + std::to_string(r.value.max) + ", not ";
+            for (std::string bad : {std::to_string(r.value.min - 1), std::to_string(r.value.max + 1),
+                                    "+" + std::to_string(r.value.min), std::string("1x"), std::string(""),
+                                    std::string("99999999999999999999")})
+                EXPECT_EQ(error_of({name + "=" + bad}), range + "\"" + bad + "\"");
+            break;
+        }
+        case ValueType::date:
+            EXPECT_EQ(error_of({name, "2024-02-29"}), "");
+            for (const char* bad : {"2023-02-29", "1993-12-15x", "15.12.1993", ""})
+                EXPECT_EQ(error_of({name + "=" + bad}),
+                          name + " takes " + r.value.what + ", not \"" + bad + "\"");
+            break;
+        case ValueType::text:
+            EXPECT_EQ(error_of({name, "-"}), "");
+            EXPECT_EQ(error_of({name + "="}), name + " takes " + r.value.what);
+            break;
+        }
+        if (r.value.type != ValueType::none) {
+            EXPECT_EQ(error_of({name}), name + " needs a value: " + name + " " + r.value.name);
+        }
+    }
+}
+
+TEST(OptionTable, ModifiersGoOnlyWithTheirActions) {
+    for (const OptionRow& m : mbell_option_table()) {
+        if (m.runs != CliAction::screens) continue;
+        for (const OptionRow& a : mbell_option_table()) {
+            if (a.runs == CliAction::screens || a.runs == CliAction::help || a.runs == CliAction::version) continue;
+            SCOPED_TRACE(std::string(m.name) + " with " + a.name);
+            std::vector<std::string> args = with(running(a.runs), {flag_of(m)});
+            if (m.value.type == ValueType::date) args.push_back("1993-12-15");
+            const std::string error = parse_mbell_options(args).error;
+            if ((m.goes_with & action_bit(a.runs)) != 0) {
+                EXPECT_EQ(error, "");
+            } else {
+                EXPECT_EQ(error.rfind(flag_of(m) + " goes with --", 0), 0u) << error;
+            }
+        }
+    }
+}
+
+TEST(OptionTable, TwoOfAGroupAreRefused) {
+    for (const OptionRow& a : mbell_option_table())
+        for (const OptionRow& b : mbell_option_table()) {
+            if (&a == &b || a.group == OptionGroup::none || a.group != b.group) continue;
+            SCOPED_TRACE(std::string(a.name) + " and " + b.name);
+            auto alone = [](const OptionRow& r) {
+                return r.runs != CliAction::screens ? running(r.runs) : std::vector<std::string>{flag_of(r)};
+            };
+            EXPECT_EQ(parse_mbell_options(with(alone(a), alone(b))).error,
+                      flag_of(a) + " and " + flag_of(b) + " cannot be given together");
+        }
+}
+
 TEST(Options, HelpListsEveryOptionOfTheTable) {
     const std::string usage = mbell_usage();
     EXPECT_EQ(usage.rfind("Usage: mbell [OPTION]...\n", 0), 0u);
     for (const OptionRow& r : mbell_option_table()) {
-        std::string shown = std::string("  --") + r.name + (r.value_name ? std::string(" ") + r.value_name : "");
+        std::string shown = (r.short_name ? std::string("  -") + r.short_name + ", --" : std::string("      --")) +
+                            r.name + (r.value.name ? std::string(" ") + r.value.name : "");
         EXPECT_NE(usage.find(shown + " "), std::string::npos) << shown;
         EXPECT_NE(usage.find(r.help), std::string::npos) << r.help;
     }

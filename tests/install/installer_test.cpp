@@ -354,10 +354,11 @@ TEST_F(InstallerProgram, PinnedDateIsTheNewSettingsDay) {
     EXPECT_EQ(read_file(*this / "mbell"), with_slot(fake_mbell(), here()));
 }
 
-// Options the GNU way; any other argument is refused before anything is
-// created or written. Without arguments mbinst installs as ever.
+// Options the GNU way; any other argument is refused with one line and a
+// pointer to --help before anything is created or written. Without arguments mbinst installs as ever.
 TEST_F(InstallerProgram, CommandLine) {
-    const std::string usage = "Usage: mbinst [--help | --version]\n";
+    const std::string usage = "Usage: mbinst [-h | --help | -V | --version]\n";
+    const std::string try_help = "Try 'mbinst --help' for more information.\n";
     const struct {
         const char* name;
         std::string args;
@@ -369,9 +370,13 @@ TEST_F(InstallerProgram, CommandLine) {
         {"no arguments", "", 0, "Installing Mindbell in sub-directory ", "", true},
         {"--help", "--help", 0, usage, "", false},
         {"--version", "--version", 0, std::string("mbinst (Mindbell) ") + kVersion + "\n", "", false},
-        {"unknown option", "--force", 2, "", "mbinst: unknown option '--force'\n" + usage, false},
-        {"stray argument", "here", 2, "", "mbinst: unexpected argument 'here'\n" + usage, false},
-        {"an option and more", "--version now", 2, "", "mbinst: unexpected argument 'now'\n" + usage, false},
+        {"-h", "-h", 0, usage, "", false},
+        {"-V", "-V", 0, std::string("mbinst (Mindbell) ") + kVersion + "\n", "", false},
+        {"unknown short option", "-x", 2, "", "mbinst: unknown option '-x'\n" + try_help, false},
+        {"two options", "-h -V", 2, "", "mbinst: unexpected argument '-V'\n" + try_help, false},
+        {"unknown option", "--force", 2, "", "mbinst: unknown option '--force'\n" + try_help, false},
+        {"stray argument", "here", 2, "", "mbinst: unexpected argument 'here'\n" + try_help, false},
+        {"an option and more", "--version now", 2, "", "mbinst: unexpected argument 'now'\n" + try_help, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -381,7 +386,7 @@ TEST_F(InstallerProgram, CommandLine) {
         const std::string out = read_file(*this / "out.txt");
         const std::string err = read_file(*this / "err.txt");
         EXPECT_TRUE(c.out.empty() ? out.empty() : out.starts_with(c.out)) << out;
-        EXPECT_TRUE(c.err.empty() ? err.empty() : err.starts_with(c.err)) << err;
+        EXPECT_EQ(err, c.err);
         EXPECT_EQ(fs::exists(*this / "mess-of-.d8a"), c.installs);
         EXPECT_EQ(fs::exists(*this / "stat.inf"), c.installs);
         EXPECT_EQ(read_file(*this / "mbell"), c.installs ? with_slot(fake_mbell(), here()) : fake_mbell());
