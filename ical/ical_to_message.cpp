@@ -26,8 +26,16 @@ constexpr std::size_t kTextWidth = 119;
 // whether it has ended; a longer one is taken as still running.
 constexpr int kMaxCounted = 5000;
 
-// Nor is any series followed for longer than this.
-constexpr std::chrono::milliseconds kIterationTime{5};
+// Nor is any series followed for longer than this, counted in the
+// thread's own processor time: a machine busy with other work must not turn
+// a short series into one "still running".
+constexpr std::chrono::nanoseconds kIterationTime = std::chrono::milliseconds(5);
+
+std::chrono::nanoseconds thread_time() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
 
 // libical expands a time zone's changes lazily, into the zone itself, and
 // sorts a calendar's zones on first look-up: one thread at a time.
@@ -363,13 +371,13 @@ private:
             icalrecur_iterator_set_start(it, start);
         }
         std::optional<DayNumber> found;
-        const auto deadline = std::chrono::steady_clock::now() + kIterationTime;
+        const auto deadline = thread_time() + kIterationTime;
         for (int i = 0; i < kMaxCounted || !counted; ++i) {
             icaltimetype t = icalrecur_iterator_next(it);
             if (icaltime_is_null_time(t)) break;
             DayNumber d = day_number_of(t.month, t.day, t.year) + shift;
             // Out of time, as out of count: a series still running.
-            const bool late = std::chrono::steady_clock::now() > deadline;
+            const bool late = thread_time() > deadline;
             if (d >= today_ || (counted && (i + 1 == kMaxCounted || late))) {
                 found = std::max(d, today_);
                 break;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "store/data_files.h"
 #include "store/install_lock.h"
 #include "base/runtime_error.h"
 #include "ical/library_quiet.h"
@@ -152,7 +153,7 @@ public:
         quiet.reset();
         plan.state.folder = folder_;
         make_directories(folder_);
-        write_out(plan, in, last);
+        write_out(plan, last);
         report(plan);
         return 0;
     }
@@ -174,7 +175,7 @@ private:
         set_counters(store_, p.after);
     }
 
-    void write_out(const SyncPlan& plan, const SyncInputs& in, const SyncState& last) {
+    void write_out(const SyncPlan& plan, const SyncState& last) {
         Counters after{};
         if (plan.database_changed) {
             SyncState marked = last;

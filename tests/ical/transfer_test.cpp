@@ -240,14 +240,14 @@ TEST(Import, MoreNewEventsThanFreeSlotsChangeNothing) {
     EXPECT_EQ(snapshot(inst.dir()), before);
 }
 
-TEST(Import, EventsWithoutAKeepableUidAreFoundAgain) {
+TEST(Import, EventsWithoutAUidOrWithBlanksInItAreFoundAgain) {
     Installation inst;
     const std::string ics = calendar(
         "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20270115\r\nSUMMARY:No UID\r\nEND:VEVENT\r\n" +
         vevent("with blanks in it", "20270116", "Blank UID"));
     Outcome first = import_text(inst, ics);
     ASSERT_EQ(first.code, 0) << first.err;
-    EXPECT_NE(first.out.find("\"Blank UID\": its UID holds blanks"), std::string::npos) << first.out;
+    EXPECT_EQ(first.out.find("UID"), std::string::npos) << first.out;
     Outcome second = import_text(inst, ics);
     EXPECT_NE(second.out.find(": 0 added, 0 updated, 2 unchanged, 0 skipped\n"), std::string::npos) << second.out;
     EXPECT_EQ(inst.read_messages().size(), 2u);
