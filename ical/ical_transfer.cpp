@@ -93,13 +93,8 @@ bool write_output(const std::string& path, const std::string& text, std::ostream
 // control character in one), with one line on `err` when it was.
 MessageIds mended_ids(const std::string& directory, const std::vector<MessageRecord>& records, std::ostream& err) {
     MessageIds ids = MessageIds::load(directory);
-    const std::size_t replaced = ids.repair([&records](long n) {
-        return n < static_cast<long>(records.size()) && is_message(records[static_cast<std::size_t>(n)].kind);
-    });
-    if (replaced > 0)
-        err << "mbell: " << kMessageIdsFile << " was damaged (" << replaced
-            << (replaced == 1 ? " UID" : " UIDs") << " held twice or holding control characters); "
-            << (replaced == 1 ? "that message has a new UID\n" : "those messages have new UIDs\n");
+    if (const std::size_t replaced = ids.repair(records); replaced > 0)
+        err << "mbell: " << repaired_ids_line(replaced) << "\n";
     return ids;
 }
 

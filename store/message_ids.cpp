@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <set>
 #include <charconv>
 #include <fstream>
 #include <random>
 
 #include "base/runtime_error.h"
+#include "base/text.h"
 
 namespace mb {
 namespace {
@@ -25,45 +25,9 @@ std::string ids_path(const std::string& directory) {
 // holds each UID as it is (as every file did before UIDs with blanks).
 constexpr std::string_view kEscapedHeader = "mindbell-uid 2";
 
-bool needs_escape(unsigned char c) { return c <= ' ' || c == 0x7F || c == '%'; }
-
-std::string escape(std::string_view uid) {
-    std::string out;
-    out.reserve(uid.size());
-    for (const unsigned char c : uid) {
-        if (needs_escape(c)) {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool unescape(std::string_view text, std::string& out) {
-    out.clear();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) return false;
-        const int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
-        if (hi < 0 || lo < 0) return false;
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-    }
-    return true;
-}
+// A blank or a control character; "%" is escaped too once the file has the
+// header, and stands for itself in a file without it.
+bool breaks_line(unsigned char c) { return c <= ' ' || c == 0x7F; }
 
 // "RECORD UID": a record number, one blank, a UID without blanks (escaped
 // or as it is).
@@ -75,7 +39,12 @@ bool parse_line(std::string_view line, bool escaped, long& record, std::string& 
     if (ec != std::errc() || end != line.data() + blank || record < 0) return false;
     const std::string_view rest = line.substr(blank + 1);
     if (rest.empty() || rest.find(' ') != std::string_view::npos) return false;
-    if (escaped) return unescape(rest, uid) && !uid.empty();
+    if (escaped) {
+        std::optional<std::string> plain = percent_unescape(rest);
+        if (!plain || plain->empty()) return false;
+        uid = std::move(*plain);
+        return true;
+    }
     uid.assign(rest);
     return true;
 }
@@ -125,11 +94,11 @@ void MessageIds::save(const std::string& directory) const {
     // as it always was.
     const bool escaped = std::any_of(by_record_.begin(), by_record_.end(), [](const auto& entry) {
         return std::any_of(entry.second.begin(), entry.second.end(),
-                           [](char c) { return needs_escape(static_cast<unsigned char>(c)); });
+                           [](char c) { return breaks_line(static_cast<unsigned char>(c)); });
     });
     if (escaped) text += std::string(kEscapedHeader) + "\n";
     for (const auto& [record, uid] : by_record_)
-        text += std::to_string(record) + " " + (escaped ? escape(uid) : uid) + "\n";
+        text += std::to_string(record) + " " + (escaped ? percent_escape(uid, breaks_line) : uid) + "\n";
 
     // A crash leaves the old file or the new one.
     std::string temp = name + ".XXXXXX";
@@ -173,17 +142,25 @@ void MessageIds::set(long record, std::string uid) { by_record_[record] = std::m
 
 void MessageIds::forget(long record) { by_record_.erase(record); }
 
-std::size_t MessageIds::repair(const std::function<bool(long record)>& live) {
+std::size_t MessageIds::repair(const std::vector<MessageRecord>& records) {
     std::set<std::string_view> seen;
     std::size_t replaced = 0;
     for (auto& [record, uid] : by_record_) {
-        if (!live(record)) continue;
+        if (record >= static_cast<long>(records.size())) break;
+        const std::uint8_t k = records[static_cast<std::size_t>(record)].kind;
+        if (k < kind::kNonDated || k > kind::kPeriod) continue;
         if (sound_uid(uid) && seen.insert(uid).second) continue;
         do uid = make_uid();
         while (!seen.insert(uid).second);
         ++replaced;
     }
     return replaced;
+}
+
+std::string repaired_ids_line(std::size_t replaced) {
+    return kMessageIdsFile + " was damaged (" + std::to_string(replaced) +
+           (replaced == 1 ? " UID held twice or holding control characters); that message has a new UID"
+                          : " UIDs held twice or holding control characters); those messages have new UIDs");
 }
 
 bool sound_uid(std::string_view uid) {

@@ -116,15 +116,8 @@ public:
         finish_counters_of_cut_sync(last, in.records);
 
         in.ids = MessageIds::load(dir_);
-        const std::size_t mended = in.ids.repair([&in](long n) {
-            return n < static_cast<long>(in.records.size()) &&
-                   in.records[static_cast<std::size_t>(n)].kind >= kind::kNonDated &&
-                   in.records[static_cast<std::size_t>(n)].kind <= kind::kPeriod;
-        });
-        if (mended > 0)
-            err_ << "mbell: " << kMessageIdsFile << " was damaged (" << mended
-                 << (mended == 1 ? " UID" : " UIDs") << " held twice or holding control characters); "
-                 << (mended == 1 ? "that message has a new UID\n" : "those messages have new UIDs\n");
+        if (const std::size_t mended = in.ids.repair(in.records); mended > 0)
+            err_ << "mbell: " << repaired_ids_line(mended) << "\n";
         if (folder_there) in.files = read_vdir(folder_);
         in.today = context_.today;
         in.stamp = context_.stamp;
