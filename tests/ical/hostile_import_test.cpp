@@ -5,7 +5,6 @@
 // database that may be read but not written.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +18,7 @@
 #include "ical/ical_transfer.h"
 #include "store/message_ids.h"
 #include "support/harness.h"
+#include "support/reader.h"
 
 namespace mb::test {
 namespace {
@@ -307,29 +307,6 @@ TEST(Transfer, TheOwnExportReadsBackWithoutReportLines) {
 }
 
 // --- a database that may be read but not written ---
-
-// Runs `body` with the right to read the installation but not to write it:
-// as an unprivileged user when the tests run as root (who may write
-// anything), else with the files made read-only. Returns what `body`
-// returns (its low byte, from a child process).
-int as_reader(const Installation& inst, const std::function<int()>& body) {
-    if (::geteuid() != 0) {
-        for (const auto& e : fs::directory_iterator(inst.dir())) fs::permissions(e.path(), fs::perms(0444));
-        const int code = body();
-        for (const auto& e : fs::directory_iterator(inst.dir())) fs::permissions(e.path(), fs::perms(0644));
-        return code;
-    }
-    for (fs::path p = inst.dir(); p != p.root_path(); p = p.parent_path())
-        if (p.string().rfind("/tmp/", 0) == 0) fs::permissions(p, fs::perms(0755), fs::perm_options::add);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
-        ::_exit(body() & 0xFF);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
-}
 
 TEST(Import, ADatabaseThatCannotBeWrittenIsNotCalledMissing) {
     Installation inst;
