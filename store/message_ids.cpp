@@ -1,6 +1,5 @@
 #include "store/message_ids.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,11 +7,11 @@
 #include <cerrno>
 #include <set>
 #include <charconv>
-#include <fstream>
 #include <random>
 
 #include "base/runtime_error.h"
 #include "base/text.h"
+#include "store/durable_file.h"
 
 namespace mb {
 namespace {
@@ -49,30 +48,22 @@ bool parse_line(std::string_view line, bool escaped, long& record, std::string& 
     return true;
 }
 
-void write_all(int fd, const std::string& bytes, const std::string& name) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int code = dos_code_of_errno(errno, dos_error::kWriteError);
-            ::close(fd);
-            raise_runtime_error(code, "write " + name);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-}
-
 }  // namespace
 
 MessageIds MessageIds::load(const std::string& directory) {
+    const std::optional<std::string> text = read_whole_file(ids_path(directory));
+    return text ? from_text(*text) : MessageIds();
+}
+
+MessageIds MessageIds::from_text(std::string_view text) {
     MessageIds ids;
-    std::ifstream in(ids_path(directory), std::ios::binary);
-    std::string line;
     long record = 0;
     std::string uid;
     bool escaped = false;
-    for (bool first = true; std::getline(in, line); first = false) {
+    for (bool first = true; !text.empty(); first = false) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (first && line == kEscapedHeader) {
             escaped = true;
             continue;
@@ -82,42 +73,29 @@ MessageIds MessageIds::load(const std::string& directory) {
     return ids;
 }
 
-void MessageIds::save(const std::string& directory) const {
-    const std::string name = ids_path(directory);
-    if (by_record_.empty()) {
-        if (::unlink(name.c_str()) != 0 && errno != ENOENT)
-            raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "erase " + name);
-        return;
-    }
-    std::string text;
+std::string MessageIds::text() const {
     // Escaped only where a UID needs it, so that a file of plain UIDs stays
     // as it always was.
     const bool escaped = std::any_of(by_record_.begin(), by_record_.end(), [](const auto& entry) {
         return std::any_of(entry.second.begin(), entry.second.end(),
                            [](char c) { return breaks_line(static_cast<unsigned char>(c)); });
     });
+    std::string text;
     if (escaped) text += std::string(kEscapedHeader) + "\n";
     for (const auto& [record, uid] : by_record_)
         text += std::to_string(record) + " " + (escaped ? percent_escape(uid, breaks_line) : uid) + "\n";
+    return text;
+}
 
-    // A crash leaves the old file or the new one.
-    std::string temp = name + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kAccessDenied), "create " + temp);
-    try {
-        write_all(fd, text, temp);
-        if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) {
-            const int code = dos_code_of_errno(errno, dos_error::kWriteError);
-            ::close(fd);
-            raise_runtime_error(code, "write " + temp);
-        }
-        if (::close(fd) != 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "close " + temp);
-        if (::rename(temp.c_str(), name.c_str()) != 0)
-            raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "write " + name);
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
+void MessageIds::save(const std::string& directory) const {
+    const std::string name = ids_path(directory);
+    struct stat st {};
+    // No UID left: no file, unless it is a link the user made, which stays.
+    if (by_record_.empty() && !(::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode))) {
+        if (::unlink(name.c_str()) != 0 && errno != ENOENT) raise_errno_error(dos_error::kWriteError, "erase " + name);
+        return;
     }
+    write_file_durably(name, text());
 }
 
 std::optional<std::string> MessageIds::uid_of(long record) const {

@@ -278,7 +278,7 @@ TEST(Transfer, TheOwnExportReadsBackWithoutReportLines) {
         message(kind::kYearly, d, "Birthday ahead", 10, 3, 10),
         message(kind::kYearly, day_number_of(3, 31, 2027), "Last of March"),
         message(kind::kYearly, day_number_of(2, 29, 2028), "Leap day"),
-        message(kind::kYearly, day_number_of(5, 10, 2027), "Mothers", 0, 0, 0, 2, 0),
+        message(kind::kYearly, day_number_of(5, 9, 2027), "Mothers", 0, 0, 0, 2, 0),
         message(kind::kYearly, day_number_of(5, 31, 2027), "Last May Monday", 0, 0, 0, 5, 1),
         message(kind::kMonthly, day_number_of(1, 19, 2027), "Club", 5, 5, 5, 3, 2),
         message(kind::kMonthly, day_number_of(1, 31, 2027), "Salary"),

@@ -112,7 +112,8 @@ TEST_P(SyncUid, StaysTheSameThroughALocalChange) {
     EXPECT_NE(unfolded(s.files().begin()->second).find("\r\nUID:" + c.in_file + "\r\n"), std::string::npos)
         << s.files().begin()->second;
     r = s.sync();
-    EXPECT_NE(r.out.find("0 written, 0 removed in the folder; 0 added, 0 changed"), std::string::npos) << r.out;
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "");  // nothing left to do
     EXPECT_TRUE(in_agreement(s));
 }
 
