@@ -9,6 +9,7 @@
 #include "store/placement.h"
 #include "ical/ical_mapping.h"
 #include "ical/ical_rewrite.h"
+#include "ical/report_text.h"
 #include "base/cp437.h"
 #include "base/text.h"
 #include "sync/decision.h"
@@ -36,7 +37,7 @@ bool unchanged(const MessageRecord& now, const MessageRecord& synced) {
     return encode_message(now) == encode_message(synced) || canonical(now) == canonical(synced);
 }
 
-std::string quoted(const MessageRecord& r) { return "\"" + cp437_to_utf8(trim_right(r.text())) + "\""; }
+std::string quoted(const MessageRecord& r) { return ical::quoted_summary(cp437_to_utf8(trim_right(r.text()))); }
 
 const char* uid_of_item(const icalcomponent* item) {
     return icalcomponent_get_uid(const_cast<icalcomponent*>(item));
@@ -126,6 +127,11 @@ private:
         std::map<std::string, std::string> file_of_uid;
         for (const VdirFile& f : in_.files) {
             names_in_use_.insert(f.name);
+            if (!f.refused.empty()) {
+                note("skipped: " + f.name + ": " + f.refused + "; the file is left alone");
+                freeze_file(f.name);
+                continue;
+            }
             Remote r;
             r.file = f.name;
             r.bytes = f.bytes;
@@ -186,6 +192,12 @@ private:
         ical::Incoming placed = ical::to_message(item, in_.today);
         if (placed.uid.empty()) {
             note("skipped: " + r.file + ": it has no UID; the file is left alone");
+            freeze_file(r.file);
+            return std::nullopt;
+        }
+        if (!sound_uid(placed.uid)) {
+            note("skipped: " + r.file + ": its UID holds control characters or is over " +
+                 std::to_string(kMaxUidBytes) + " bytes; the file is left alone");
             freeze_file(r.file);
             return std::nullopt;
         }
