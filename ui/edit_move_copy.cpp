@@ -20,7 +20,7 @@
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/text_editor.h"
-#include "ui/edit_screen.h"
+#include "ui/edit_month.h"
 
 namespace mb {
 namespace {
