@@ -11,6 +11,7 @@
 #include "store/data_files.h"
 #include "store/directories.h"
 #include "store/install_lock.h"
+#include "store/store_edit.h"
 #include "store/install_slot.h"
 #include "store/record_file.h"
 #include "base/runtime_error.h"
@@ -28,10 +29,11 @@ namespace {
 constexpr char kLookingFor[] = "Mindbell is looking for stuff in ";
 
 // The slot as MBINST left it: trimmed (not upper-cased: the file system keeps
-// case); a slot beginning with Z counts as not set.
+// case); a slot beginning with Z counts as not set, one beginning with ~/
+// names a folder below the home folder.
 void find_install_directory(App& app) {
     app.dirs.start = current_directory();
-    std::optional<std::string> slot = slot_directory(app.platform.install_slot);
+    std::optional<std::string> slot = install_directory_of(app.platform.install_slot, home_directory());
     if (!slot) {
         app.dirs.install = app.dirs.start;
         return;
@@ -135,6 +137,9 @@ int run_mbell(App& app) {
             write_missing_file_lines(app, "Error, the file help.dat is missing.");
             return short_exit(app);
         }
+        // An import or sync killed midway is finished before anything reads
+        // the messages or their counters.
+        finish_cut_store_edit(app.store);
         cursor_off(app.screen);
         app.main.first_shown = 1;
         app.main.banner_pending = true;
