@@ -6,6 +6,7 @@
 
 #include "base/day_number.h"
 #include "store/data_files.h"
+#include "store/placement.h"
 #include "ical/ical_mapping.h"
 #include "ical/ical_rewrite.h"
 #include "base/cp437.h"
@@ -86,8 +87,7 @@ public:
     SyncPlan run() {
         gather_remote();
         gather_local();
-        for (long n = 0; n < static_cast<long>(plan_.records.size()); ++n)
-            if (plan_.records[static_cast<std::size_t>(n)].kind == kind::kFree) free_slots_.push_back(n);
+        slots_ = FreeSlots(plan_.records);
 
         std::set<std::string> uids;
         for (const auto& [uid, item] : in_.last.items) uids.insert(uid);
@@ -245,11 +245,11 @@ private:
         return {};
     }
 
+    // The store's one rule (store/placement.h).
     std::optional<long> take_slot() {
-        if (next_free_ < free_slots_.size()) return free_slots_[next_free_++];
-        if (static_cast<long>(plan_.records.size()) >= kMaxMessageRecords) return std::nullopt;
-        plan_.records.emplace_back();
-        return static_cast<long>(plan_.records.size()) - 1;
+        const std::optional<long> slot = slots_.take();
+        if (slot && *slot == static_cast<long>(plan_.records.size())) plan_.records.emplace_back();
+        return slot;
     }
 
     std::string new_file_name(const std::string& uid, const std::string& preferred = {}) {
@@ -478,8 +478,7 @@ private:
     std::multimap<long, std::string> last_by_record_;
     std::map<std::string, std::string> last_by_file_;
     std::set<std::string> names_in_use_;
-    std::vector<long> free_slots_;
-    std::size_t next_free_ = 0;
+    FreeSlots slots_{std::vector<MessageRecord>()};
 };
 
 }  // namespace
