@@ -269,7 +269,16 @@ private:
                 const DayNumber shift = b && !same_series(b->as_synced, m) && b->as_synced.kind == m.kind
                                             ? m.target - b->as_synced.target
                                             : 0;
-                if (auto text = ical::rewrite_calendar(r->bytes, *r->raw, m, shift, in_.stamp)) return *text;
+                if (auto out = ical::rewrite_calendar(r->bytes, *r->raw, m, shift, in_.stamp)) {
+                    if (out->rule_replaced)
+                        note("rewritten: " + r->file + ": its repeat rule cannot give the moved dates of " + quoted(m) +
+                             "; Mindbell's rule took its place");
+                    if (out->first_date_kept)
+                        note("kept: " + r->file + ": " + quoted(m) +
+                             " keeps its first date, which its changed occurrences (RECURRENCE-ID) name; the date "
+                             "Mindbell shows next is in " + std::string(ical::kNextProperty));
+                    return std::move(out->text);
+                }
                 note("rewritten in Mindbell's own form: " + r->file + ": its client's form cannot hold the change to " +
                      quoted(m));
             }
