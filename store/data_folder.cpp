@@ -2,11 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <vector>
-
 #include "base/runtime_error.h"
 #include "store/data_files.h"
+#include "store/durable_file.h"
 #include "store/install_slot.h"
 
 namespace mb {
@@ -36,19 +34,7 @@ std::optional<std::string> data_folder_of(std::string_view slot, const std::opti
     return own;
 }
 
-void make_data_folder(const std::string& folder) {
-    // Each missing parent from the top down, so that one made here is 0700
-    // too; one already there is left as it is.
-    for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
-        const std::string part = folder.substr(0, end);
-        struct stat st {};
-        if (!part.empty() && ::stat(part.c_str(), &st) != 0) {
-            if (errno != ENOENT || (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST))
-                raise_runtime_error(dos_code_of_errno(errno, dos_error::kPathNotFound), "make the folder " + part);
-        }
-        if (end == std::string::npos) break;
-    }
-}
+void make_data_folder(const std::string& folder) { make_directories(folder, 0700); }
 
 RecordFile open_shipped_file(const std::string& name, const std::optional<std::string>& package,
                              std::size_t record_size) {
@@ -72,19 +58,11 @@ bool present(const std::string& name) {
 }  // namespace
 
 void provide_user_files(const std::string& package) {
-    const std::string shipped_deck = package + "/" + kDeckFile;
-    if (!present(kDeckFile) && file_readable(shipped_deck)) {
-        constexpr std::size_t kBytes = 1;
-        RecordFile from = RecordFile::open_for_reading(shipped_deck, kBytes);
-        std::vector<unsigned char> deck(static_cast<std::size_t>(from.record_count()));
-        if (!deck.empty()) from.read_many(deck.data(), static_cast<long>(deck.size()));
-        from.close();
-        RecordFile to = RecordFile::create(kDeckFile, kBytes);
-        if (!deck.empty()) to.write_many(deck.data(), static_cast<long>(deck.size()));
-        to.sync();
-        to.close();
+    if (!present(kDeckFile)) {
+        if (const std::optional<std::string> deck = read_whole_file(package + "/" + kDeckFile))
+            write_file_durably(kDeckFile, *deck);
     }
-    if (!present(kArchiveFile)) RecordFile::create(kArchiveFile, 1).close();
+    if (!present(kArchiveFile)) write_file_durably(kArchiveFile, "");
 }
 
 }  // namespace mb

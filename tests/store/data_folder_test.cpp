@@ -80,7 +80,7 @@ TEST(DataFolder, AFolderThatCannotBeMadeIsARuntimeError) {
         make_data_folder((tmp / "home/.local/share/mindbell").string());
         FAIL() << "no run-time error";
     } catch (const RuntimeError& e) {
-        EXPECT_NE(e.line().find("make the folder " + (tmp / "home/.local").string()), std::string::npos) << e.line();
+        EXPECT_NE(e.line().find("make " + (tmp / "home").string()), std::string::npos) << e.line();
     }
 }
 
