@@ -3,11 +3,12 @@
 # the checkout (its working tree), lintian on the .deb, the file list and
 # the control fields; then, in a throwaway view of the system (a mount
 # namespace with /usr, /etc and /var overlaid, so the machine's own system
-# is never changed), apt-get install and, as the unprivileged user nobody with a
-# home in the test's folder: the agenda before any data, the first start's
-# dialogue as a table of homes, a message added in tmux, a help page read
-# from /usr/share/mindbell, the agenda and the export, man mbell; an upgrade to a rebuilt package with
-# a higher revision keeping the data, and a purge leaving it.
+# is never changed), apt-get install and, as the unprivileged user nobody
+# with a home in the test's folder: the agenda before any data, the first
+# start's dialogue as a table of homes, a message added in tmux, a help
+# page read from /usr/share/mindbell, the agenda and the export, man mbell;
+# an upgrade to a rebuilt package with a higher revision keeping the data,
+# and a purge leaving it.
 # Usage: debian_package.sh BUILD_DIR SOURCE_DIR
 #   (exit 77: not root, no mount namespaces, or a packaging tool missing)
 set -euo pipefail
@@ -42,9 +43,9 @@ inside() {
     local home_before
     home_before="$(ls -laR /home 2>&1)"
 
-    # As the README says: apt with the file. Everything it needs is on this
-    # machine already (the build needed it), so nothing is downloaded.
-    apt-get install -y --no-download "$work/v1/mindbell_${version}-1_${arch}.deb" >"$work/apt.out" 2>&1 ||
+    # As the README says: apt with the file. What it depends on is on this
+    # machine already (the build needed it).
+    apt-get install -y "$work/v1/mindbell_${version}-1_${arch}.deb" >"$work/apt.out" 2>&1 ||
         fail "apt-get install failed: $(cat "$work/apt.out")"
 
     # The user's commands: nobody, a clean environment, the home given.
