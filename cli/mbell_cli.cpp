@@ -9,6 +9,8 @@
 #include "calendar/occurrences.h"
 #include "cli/agenda.h"
 #include "cli/agenda_format.h"
+#include "cli/helper_program.h"
+#include "cli/notification.h"
 #include "cli/options.h"
 #include "store/data_files.h"
 #include "store/directories.h"
@@ -56,19 +58,23 @@ std::optional<DayNumber> today_of(std::optional<CivilDate> pinned = std::nullopt
     return day_number_of(pinned->month, pinned->day, pinned->year);
 }
 
+// False when there is no database to read (its line is shown). A database
+// that is there but cannot be opened is the open's run-time error (access
+// denied, say), not a missing one.
+bool has_database(const CliRun& run, const MessageStore& store) {
+    std::error_code ec;
+    if (store.exists() || std::filesystem::exists(store.directory() + "/" + kMessageFile, ec)) return true;
+    run.err << "mbell: there is no message database (" << kMessageFile << ") in " << store.directory()
+            << "; run mbinst there to make one\n";
+    return false;
+}
+
 int print_agenda(CliRun& run) {
     const MbellOptions& o = run.options;
     const std::optional<DayNumber> today = today_of(o.date);
     if (!today) return 2;
     const MessageStore store(data_directory(run), StoreAccess::read_only);
-    // A database that is there but cannot be opened is the open's run-time
-    // error (access denied, say), not a missing one.
-    std::error_code ec;
-    if (!store.exists() && !std::filesystem::exists(store.directory() + "/" + kMessageFile, ec)) {
-        run.err << "mbell: there is no message database (" << kMessageFile << ") in " << store.directory()
-                << "; run mbinst there to make one\n";
-        return 1;
-    }
+    if (!has_database(run, store)) return 1;
     const AgendaForm form = o.count ? AgendaForm::count : o.json ? AgendaForm::json : AgendaForm::lines;
     AgendaWriter writer(form, form == AgendaForm::lines ? OutputCharset::from_locale() : OutputCharset::utf8(),
                         [&run](std::string_view piece) {
@@ -82,6 +88,20 @@ int print_agenda(CliRun& run) {
     }
     if (!run.out.flush()) raise_runtime_error(dos_error::kWriteError, "write the agenda");
     return 0;
+}
+
+// Reads as the agenda does; the notification library is loaded only by the
+// helper that sends it, and only when something is due.
+int notify_desktop(CliRun& run) {
+    const std::optional<DayNumber> today = today_of(run.options.date);
+    if (!today) return 2;
+    const MessageStore store(data_directory(run), StoreAccess::read_only);
+    if (!has_database(run, store)) return 1;
+    const std::optional<DesktopNotification> n = notification_of(span_agenda(store, *today, *today), *today);
+    if (!n) return 0;
+    return exec_helper("mbell-notify",
+                       {"--app-name", kNotificationApp, "--icon", kNotificationIcon, "--", n->summary, n->body},
+                       run.out, run.err);
 }
 
 // The sync changes files: it takes the install directory's lock, so it
@@ -122,7 +142,7 @@ struct ActionRow {
     int (*run)(CliRun& run);
 };
 
-constexpr std::array<ActionRow, 7> kActions = {{
+constexpr std::array<ActionRow, 8> kActions = {{
     {CliAction::help, show_help},
     {CliAction::version, show_version},
     {CliAction::list, print_agenda},
@@ -130,6 +150,7 @@ constexpr std::array<ActionRow, 7> kActions = {{
     {CliAction::sync, sync_folder},
     {CliAction::export_calendar, export_calendar},
     {CliAction::import_calendar, import_calendar},
+    {CliAction::notify, notify_desktop},
 }};
 
 }  // namespace

@@ -1,4 +1,4 @@
-# The three programs.
+# The three programs, and the helper programs mbell execs.
 add_executable(mbell app/mbell_main.cpp app/install_slot_main.cpp)
 target_link_libraries(mbell PRIVATE mindbell_terminal mindbell_app)
 
@@ -29,3 +29,15 @@ add_library(mbpath_autoexec STATIC ${MB_AUTOEXEC_SOURCES})
 target_include_directories(mbpath_autoexec PUBLIC ${CMAKE_SOURCE_DIR})
 add_executable(mbpath autoexec/mbpath_main.cpp)
 target_link_libraries(mbpath PRIVATE mbpath_autoexec)
+
+# mbell-notify: the helper that sends mbell --notify's desktop notification
+# through libnotify (libnotify-dev), so that mbell itself never loads it.
+# Without libnotify, mbell --notify says that it cannot run the helper.
+pkg_check_modules(LIBNOTIFY IMPORTED_TARGET libnotify)
+if(LIBNOTIFY_FOUND)
+  add_executable(mbell-notify notify/mbell_notify_main.cpp notify/send_notification.cpp)
+  target_include_directories(mbell-notify PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(mbell-notify PRIVATE mindbell_base PkgConfig::LIBNOTIFY)
+else()
+  message(STATUS "libnotify not found: mbell --notify will have no helper to send with")
+endif()
