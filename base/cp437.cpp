@@ -116,6 +116,39 @@ void append_cp437_as_utf8(std::string& out, std::string_view cp437) {
     }
 }
 
+Utf8Step next_utf8(std::string_view text, std::size_t at) {
+    const auto b = static_cast<unsigned char>(text[at]);
+    if (b < 0x80) return {b, 1, true};
+    auto continuation = [&](std::size_t k) {
+        return at + k < text.size() && (static_cast<unsigned char>(text[at + k]) & 0xC0) == 0x80;
+    };
+    std::size_t len = 0;
+    char32_t cp = 0;
+    if (b >= 0xC0 && b < 0xE0) { len = 2; cp = b & 0x1F; }
+    else if (b >= 0xE0 && b < 0xF0) { len = 3; cp = b & 0x0F; }
+    else if (b >= 0xF0 && b < 0xF8) { len = 4; cp = b & 0x07; }
+    // A stray continuation byte or a lead that no sequence has.
+    if (len == 0) return {0, 1, false};
+    std::size_t k = 1;
+    for (; k < len && continuation(k); ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
+    // Cut short: the lead and the continuation bytes it had, and no more,
+    // so that the character after it is read as itself.
+    if (k < len) return {0, k, false};
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    const bool valid = cp >= kLeast[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    return {valid ? cp : 0, len, valid};
+}
+
+std::size_t invalid_utf8_count(std::string_view text) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Step s = next_utf8(text, i);
+        n += !s.valid;
+        i += s.length;
+    }
+    return n;
+}
+
 std::string utf8_to_cp437(std::string_view utf8) {
     static const std::unordered_map<char32_t, std::uint8_t> reverse = [] {
         std::unordered_map<char32_t, std::uint8_t> m;
@@ -133,15 +166,9 @@ std::string utf8_to_cp437(std::string_view utf8) {
             ++i;
             continue;
         }
-        char32_t cp = b;
-        std::size_t len = 1;
-        if (b >= 0xF0) { cp = b & 0x07; len = 4; }
-        else if (b >= 0xE0) { cp = b & 0x0F; len = 3; }
-        else if (b >= 0xC0) { cp = b & 0x1F; len = 2; }
-        for (std::size_t k = 1; k < len && i + k < utf8.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += len;
-        auto it = reverse.find(cp);
+        const Utf8Step s = next_utf8(utf8, i);
+        i += s.length;
+        auto it = s.valid ? reverse.find(s.code_point) : reverse.end();
         out.push_back(it == reverse.end() ? '?' : static_cast<char>(it->second));
     }
     return out;

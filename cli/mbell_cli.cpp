@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <ctime>
 #include <filesystem>
 
 #include "base/day_number.h"
 #include "calendar/occurrences.h"
 #include "cli/agenda.h"
 #include "cli/agenda_format.h"
-#include "cli/helper_program.h"
-#include "cli/notification.h"
 #include "cli/options.h"
 #include "store/data_files.h"
 #include "store/directories.h"
@@ -18,14 +15,14 @@
 #include "store/message_store.h"
 #include "base/runtime_error.h"
 #include "base/text.h"
+#include "platform/helper_program.h"
 #include "platform/system.h"
-#include "ical/ical_transfer.h"
-#include "sync/run_sync.h"
 
 namespace mb {
 namespace {
 
 struct CliRun {
+    const std::vector<std::string>& args;
     const MbellOptions& options;
     const std::string& install_slot;
     std::ostream& out;
@@ -47,17 +44,6 @@ std::string data_directory(const CliRun& run) {
     return slot_directory(run.install_slot).value_or(current_directory());
 }
 
-// Today: `pinned` (--date), else MBELL_TODAY or the system clock, as the
-// screens have it. None when MBELL_TODAY is bad (its line is shown).
-std::optional<DayNumber> today_of(std::optional<CivilDate> pinned = std::nullopt) {
-    if (!pinned) {
-        auto clock = make_clock_from_environment("mbell");
-        if (!clock) return std::nullopt;
-        pinned = clock->read_date();
-    }
-    return day_number_of(pinned->month, pinned->day, pinned->year);
-}
-
 // False when there is no database to read (its line is shown). A database
 // that is there but cannot be opened is the open's run-time error (access
 // denied, say), not a missing one.
@@ -71,7 +57,7 @@ bool has_database(const CliRun& run, const MessageStore& store) {
 
 int print_agenda(CliRun& run) {
     const MbellOptions& o = run.options;
-    const std::optional<DayNumber> today = today_of(o.date);
+    const std::optional<DayNumber> today = cli_today(o.date);
     if (!today) return 2;
     const MessageStore store(data_directory(run), StoreAccess::read_only);
     if (!has_database(run, store)) return 1;
@@ -90,51 +76,20 @@ int print_agenda(CliRun& run) {
     return 0;
 }
 
-// Reads as the agenda does; the notification library is loaded only by the
-// helper that sends it, and only when something is due.
-int notify_desktop(CliRun& run) {
-    const std::optional<DayNumber> today = today_of(run.options.date);
-    if (!today) return 2;
+// The sync and the iCalendar export and import need libical, which the
+// screens and the agenda never load: its own program carries them out.
+int run_ical_helper(CliRun& run) {
+    return exec_helper_program(kIcalHelper, data_directory(run), run.args, run.out, run.err);
+}
+
+// The desktop notification needs libnotify and GLib, which the screens and
+// the agenda never load: its own program sends it. The date and the
+// database are checked here, so that their lines are the agenda's.
+int run_notify_helper(CliRun& run) {
+    if (!cli_today(run.options.date)) return 2;
     const MessageStore store(data_directory(run), StoreAccess::read_only);
     if (!has_database(run, store)) return 1;
-    const std::optional<DesktopNotification> n = notification_of(span_agenda(store, *today, *today), *today);
-    if (!n) return 0;
-    return exec_helper("mbell-notify",
-                       {"--app-name", kNotificationApp, "--icon", kNotificationIcon, "--", n->summary, n->body},
-                       run.out, run.err);
-}
-
-// The sync changes files: it takes the install directory's lock, so it
-// never runs beside an interactive mbell.
-int sync_folder(CliRun& run) {
-    const std::optional<DayNumber> today = today_of();
-    if (!today) return 2;
-    MessageStore store(data_directory(run));
-    sync::SyncContext context;
-    context.today = *today;
-    context.stamp = std::time(nullptr);
-    const int code = sync::run_sync(store, run.options.sync_folder, context, run.out, run.err);
-    if (!run.out.flush()) raise_runtime_error(dos_error::kWriteError, "write the sync report");
-    return code;
-}
-
-// The export only reads the messages and takes no lock.
-int export_calendar(CliRun& run) {
-    const MessageStore store(data_directory(run), StoreAccess::read_only);
-    const int code = ical::run_export(store, run.options.calendar_file, std::time(nullptr), run.out, run.err);
-    if (!run.out.flush()) raise_runtime_error(dos_error::kWriteError, "write the calendar");
-    return code;
-}
-
-// The import takes the install directory's lock unless it is a dry run.
-int import_calendar(CliRun& run) {
-    const std::optional<DayNumber> today = today_of();
-    if (!today) return 2;
-    MessageStore store(data_directory(run));
-    const int code = ical::run_import(store, run.options.calendar_file, run.options.dry_run, *today, run.out,
-                                      run.err);
-    if (!run.out.flush()) raise_runtime_error(dos_error::kWriteError, "write the import report");
-    return code;
+    return exec_helper_program(kNotifyHelper, store.directory(), run.args, run.out, run.err);
 }
 
 struct ActionRow {
@@ -147,13 +102,22 @@ constexpr std::array<ActionRow, 8> kActions = {{
     {CliAction::version, show_version},
     {CliAction::list, print_agenda},
     {CliAction::days, print_agenda},
-    {CliAction::sync, sync_folder},
-    {CliAction::export_calendar, export_calendar},
-    {CliAction::import_calendar, import_calendar},
-    {CliAction::notify, notify_desktop},
+    {CliAction::sync, run_ical_helper},
+    {CliAction::export_calendar, run_ical_helper},
+    {CliAction::import_calendar, run_ical_helper},
+    {CliAction::notify, run_notify_helper},
 }};
 
 }  // namespace
+
+std::optional<DayNumber> cli_today(std::optional<CivilDate> pinned) {
+    if (!pinned) {
+        auto clock = make_clock_from_environment("mbell");
+        if (!clock) return std::nullopt;
+        pinned = clock->read_date();
+    }
+    return day_number_of(pinned->month, pinned->day, pinned->year);
+}
 
 int run_mbell_cli(const std::vector<std::string>& args, const std::string& install_slot, std::ostream& out,
                   std::ostream& err) {
@@ -164,7 +128,7 @@ int run_mbell_cli(const std::vector<std::string>& args, const std::string& insta
         err << mbell_usage_error(parsed.error.empty() ? "no option given" : parsed.error);
         return 2;
     }
-    CliRun run{parsed.options, install_slot, out, err};
+    CliRun run{args, parsed.options, install_slot, out, err};
     try {
         return row->run(run);
     } catch (const RuntimeError& e) {

@@ -16,6 +16,14 @@ add_custom_command(TARGET mbell POST_BUILD
   COMMENT "Checking the install-directory slot of mbell"
   VERBATIM)
 
+# mbell-ical: the iCalendar export, import and sync that mbell execs.
+add_executable(mbell-ical app/mbell_ical_main.cpp)
+target_link_libraries(mbell-ical PRIVATE mindbell_cli mindbell_sync)
+
+# mbell-notify: the desktop notification of --notify, which mbell execs.
+add_executable(mbell-notify notify/mbell_notify_main.cpp)
+target_link_libraries(mbell-notify PRIVATE mindbell_notify)
+
 # mbinst: the installer. Its code is a library of its own so that tests link it.
 mb_layer(install install LINKS mindbell_store mindbell_platform)
 add_executable(mbinst install/mbinst_main.cpp)
@@ -29,15 +37,3 @@ add_library(mbpath_autoexec STATIC ${MB_AUTOEXEC_SOURCES})
 target_include_directories(mbpath_autoexec PUBLIC ${CMAKE_SOURCE_DIR})
 add_executable(mbpath autoexec/mbpath_main.cpp)
 target_link_libraries(mbpath PRIVATE mbpath_autoexec)
-
-# mbell-notify: the helper that sends mbell --notify's desktop notification
-# through libnotify (libnotify-dev), so that mbell itself never loads it.
-# Without libnotify, mbell --notify says that it cannot run the helper.
-pkg_check_modules(LIBNOTIFY IMPORTED_TARGET libnotify)
-if(LIBNOTIFY_FOUND)
-  add_executable(mbell-notify notify/mbell_notify_main.cpp notify/send_notification.cpp)
-  target_include_directories(mbell-notify PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(mbell-notify PRIVATE mindbell_base PkgConfig::LIBNOTIFY)
-else()
-  message(STATUS "libnotify not found: mbell --notify will have no helper to send with")
-endif()

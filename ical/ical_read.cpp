@@ -13,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "base/day_number.h"
 #include "ical/calendar_reader.h"
 #include "ical/ical_mapping.h"
 #include "ical/parallel.h"
@@ -93,10 +94,96 @@ struct Framing {
 
 bool is_item(const std::string& name) { return name == "VEVENT" || name == "VTODO"; }
 
+std::string_view property_name(std::string_view line) {
+    std::size_t end = line.find_first_of(";:");
+    return line.substr(0, end == std::string_view::npos ? line.size() : end);
+}
+
+bool calendar_property(std::string_view line) {
+    const std::string_view name = property_name(line);
+    return iequals(name, "VERSION") || iequals(name, "PRODID");
+}
+
+// The properties the mapping to a message reads (and the component lines).
+constexpr std::string_view kMappedProperties[] = {"BEGIN",  "END",     "UID",   "SUMMARY",       "DTSTART",
+                                                  "DTEND",  "DURATION", "DUE",  "RRULE",         "EXRULE",
+                                                  "RDATE",  "EXDATE",  "STATUS", "RECURRENCE-ID", "COMPLETED",
+                                                  "TRIGGER", "TZID", "TZOFFSETFROM", "TZOFFSETTO"};
+
+bool mapped_property(std::string_view line) {
+    const std::string_view name = property_name(line);
+    return std::any_of(std::begin(kMappedProperties), std::end(kMappedProperties),
+                       [&](std::string_view p) { return iequals(name, p); });
+}
+
+// libical's parser takes time in the square of a line's length; Mindbell
+// keeps 119 characters of a text. A property longer than this never
+// reaches libical whole: a SUMMARY is cut to kKeptSummary bytes, a property
+// the mapping does not read is left out, and one it reads (a UID, a rule)
+// makes the component broken.
+constexpr std::size_t kMaxProperty = 16384;
+constexpr std::size_t kKeptSummary = 4096;
+
+// One property unfolded, cut to `keep` bytes at a character's start and not
+// within an escape, as one line.
+void append_cut(std::string_view folded, std::size_t keep, std::string& out) {
+    std::string value;
+    LineReader lines(folded);
+    Line line;
+    while (lines.next(line) && value.size() < keep + 4) {
+        std::string_view t = line.text;
+        if (line.number > 1 && !t.empty()) t.remove_prefix(1);
+        value.append(t);
+    }
+    std::size_t end = std::min(keep, value.size());
+    while (end > 0 && end < value.size() && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
+    std::size_t slashes = 0;
+    while (slashes < end && value[end - 1 - slashes] == '\\') ++slashes;
+    if (slashes % 2 == 1) --end;
+    out.append(value, 0, end);
+    out += "\r\n";
+}
+
+// The lines of a component as libical is to see them (only those the
+// mapping reads, when `mapped_only`), each property with its folded
+// continuation lines. False when a property the mapping reads is over the
+// bound.
+bool bounded_lines(std::string_view block, bool mapped_only, std::string& out) {
+    LineReader lines(block);
+    Line line;
+    std::size_t begin = 0, end = 0;
+    std::string_view first;
+    auto flush = [&]() {
+        if (end == begin) return true;
+        const std::string_view folded = block.substr(begin, end - begin);
+        const bool mapped = mapped_property(first);
+        if (folded.size() <= kMaxProperty) {
+            if (mapped || !mapped_only) out.append(folded);
+            return true;
+        }
+        if (iequals(property_name(first), "SUMMARY")) {
+            append_cut(folded, kKeptSummary, out);
+            return true;
+        }
+        return !mapped;
+    };
+    while (lines.next(line)) {
+        const bool continued = !line.text.empty() && (line.text[0] == ' ' || line.text[0] == '\t');
+        if (!continued) {
+            if (!flush()) return false;
+            begin = line.begin;
+            first = line.text;
+        }
+        end = line.end;
+    }
+    return flush();
+}
+
 Framing frame_text(std::string_view text) {
     Framing f;
-    auto fail = [&](std::string why) {
-        f.error = std::move(why);
+    auto fail = [&](const std::string& why) {
+        // Names come from the file: no control byte of it reaches a terminal.
+        f.error = printable(why);
         return std::move(f);
     };
     if (text.empty()) return fail("the file is empty");
@@ -107,6 +194,7 @@ Framing frame_text(std::string_view text) {
     std::size_t block_begin = 0;
     long block_line = 0;
     bool seen_calendar = false;
+    bool frame_kept = false;
     while (lines.next(line)) {
         std::string_view t = line.text;
         if (line.number == 1 && t.substr(0, 3) == "\xEF\xBB\xBF") t.remove_prefix(3);
@@ -140,14 +228,20 @@ Framing frame_text(std::string_view text) {
                 Block b{f.frames.size() - 1, *end, block_begin, line.end, block_line};
                 if (is_item(b.name))
                     f.items.push_back(b);
-                else if (b.name == "VTIMEZONE")
-                    frame.text.append(text.substr(b.begin, b.end - b.begin));
+                else if (b.name == "VTIMEZONE" && !bounded_lines(text.substr(b.begin, b.end - b.begin), false, frame.text))
+                    return fail("a VTIMEZONE with a property of over " + std::to_string(kMaxProperty) + " bytes (" +
+                                line_ref(b.line) + ")");
             } else if (open.empty()) {
                 frame.text += "END:VCALENDAR\r\n";
             }
         } else if (open.size() == 1) {
-            frame.text.append(t);
-            frame.text += "\r\n";
+            // Of the calendar's own properties only these are read.
+            const bool continued = !t.empty() && (t[0] == ' ' || t[0] == '\t');
+            if (!continued) frame_kept = calendar_property(t);
+            if (frame_kept && frame.text.size() < kMaxProperty) {
+                frame.text.append(t);
+                frame.text += "\r\n";
+            }
         }
     }
     if (!open.empty())
@@ -184,7 +278,42 @@ std::optional<std::string> fatal_error(icalcomponent* c) {
 
 std::string summary_for_error(icalcomponent* c) {
     const char* s = icalcomponent_get_summary(c);
-    return s && *s ? std::string(" \"") + printable(s) + "\"" : std::string();
+    return s && *s ? " " + quoted_summary(s) : std::string();
+}
+
+// libical takes 20260231 or 25:00 as written; the mapping would move them
+// to other days.
+bool possible_time(const icaltimetype& t) {
+    if (icaltime_is_null_time(t)) return true;
+    if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > days_in_month(t.month, t.year)) return false;
+    return t.is_date || (t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 && t.second <= 60);
+}
+
+// The dates the mapping reads, in the component and its alarms: the first
+// one that no calendar has, as "NAME VALUE is no date".
+std::optional<std::string> impossible_date(icalcomponent* c) {
+    for (icalproperty_kind k : {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY, ICAL_DUE_PROPERTY, ICAL_TRIGGER_PROPERTY,
+                                ICAL_RRULE_PROPERTY}) {
+        for (icalproperty* p = icalcomponent_get_first_property(c, k); p; p = icalcomponent_get_next_property(c, k)) {
+            icalvalue* v = icalproperty_get_value(p);
+            if (!v) continue;
+            icaltimetype t = icaltime_null_time();
+            if (k == ICAL_TRIGGER_PROPERTY)
+                t = icalvalue_get_trigger(v).time;
+            else if (k == ICAL_RRULE_PROPERTY)
+                t = icalvalue_get_recur(v).until;
+            else
+                t = icalvalue_get_datetime(v);
+            if (possible_time(t)) continue;
+            const char* text = icalproperty_get_value_as_string(p);
+            return std::string(icalproperty_kind_to_string(k)) + " " + printable(text ? text : "", 40) +
+                   (k == ICAL_RRULE_PROPERTY ? " ends on no date" : " is no date");
+        }
+    }
+    for (icalcomponent* sub = icalcomponent_get_first_component(c, ICAL_VALARM_COMPONENT); sub;
+         sub = icalcomponent_get_next_component(c, ICAL_VALARM_COMPONENT))
+        if (auto e = impossible_date(sub)) return e;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -206,46 +335,22 @@ std::string read_frames(const Framing& framing, std::vector<Component>& calendar
     return {};
 }
 
-// The properties the mapping to a message reads (and the component lines).
-constexpr std::string_view kMappedProperties[] = {"BEGIN",  "END",     "UID",   "SUMMARY",       "DTSTART",
-                                                  "DTEND",  "DURATION", "DUE",  "RRULE",         "EXRULE",
-                                                  "RDATE",  "EXDATE",  "STATUS", "RECURRENCE-ID", "COMPLETED",
-                                                  "TRIGGER"};
-
-bool mapped_property(std::string_view line) {
-    std::size_t end = line.find_first_of(";:");
-    std::string_view name = line.substr(0, end == std::string_view::npos ? line.size() : end);
-    return std::any_of(std::begin(kMappedProperties), std::end(kMappedProperties),
-                       [&](std::string_view p) { return iequals(name, p); });
-}
-
-// The lines of a component that the mapping reads, each with its folded
-// continuation lines: libical spends most of an import on the others
-// (DTSTAMP, DESCRIPTION, ATTENDEE, X- properties), which no message holds.
-void mapped_lines(std::string_view block, std::string& out) {
-    out.clear();
-    LineReader lines(block);
-    Line line;
-    bool keep = false;
-    while (lines.next(line)) {
-        const bool continued = !line.text.empty() && (line.text[0] == ' ' || line.text[0] == '\t');
-        if (!continued) keep = mapped_property(line.text);
-        if (keep) out.append(block.substr(line.begin, line.end - line.begin));
-    }
-}
-
 // One item parsed on its own (only what the mapping reads, when asked);
 // `error` says why it cannot be used.
 Component parse_item(std::string_view text, const Block& b, bool mapped_only, std::string& buffer, std::string& error) {
-    if (mapped_only)
-        mapped_lines(text.substr(b.begin, b.end - b.begin), buffer);
-    else
-        buffer.assign(text.substr(b.begin, b.end - b.begin));
+    buffer.clear();
+    if (!bounded_lines(text.substr(b.begin, b.end - b.begin), mapped_only, buffer)) {
+        error = "a " + b.name + " with a property of over " + std::to_string(kMaxProperty) + " bytes (" +
+                line_ref(b.line) + ")";
+        return {};
+    }
     Component item(icalparser_parse_string(buffer.c_str()));
     if (!item || icalcomponent_kind_to_string(icalcomponent_isa(item.get())) != b.name)
         error = "a " + b.name + " that cannot be read";
     else if (auto e = fatal_error(item.get()))
         error = "a broken " + b.name + summary_for_error(item.get()) + ": " + printable(*e);
+    else if (auto date = impossible_date(item.get()))
+        error = "a broken " + b.name + summary_for_error(item.get()) + ": " + *date;
     if (!error.empty()) error += " (" + line_ref(b.line) + ")";
     return item;
 }

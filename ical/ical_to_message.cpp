@@ -1,6 +1,7 @@
 // Component to message: the record the add screen would have made for an
 // event or a to-do, and a report line for each thing Mindbell cannot hold.
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +25,9 @@ constexpr std::size_t kTextWidth = 119;
 // A series with COUNT is followed this many occurrences at most to find
 // whether it has ended; a longer one is taken as still running.
 constexpr int kMaxCounted = 5000;
+
+// Nor is any series followed for longer than this.
+constexpr std::chrono::milliseconds kIterationTime{5};
 
 // libical expands a time zone's changes lazily, into the zone itself, and
 // sorts a calendar's zones on first look-up: one thread at a time.
@@ -65,6 +69,78 @@ std::string rule_text(const icalrecurrencetype& rule) {
     return s;
 }
 
+// The longest month M can have (February: 29).
+int longest_month(int month) { return month == 2 ? 29 : days_in_month(month, 2001); }
+
+bool in_range(int v, int low, int high) { return v >= low && v <= high && v != 0; }
+
+// Why a rule can never give a date, decided from its parts alone: libical
+// would search year after year for one, up to its last year, for each
+// event. Empty when it may occur.
+std::string never_occurs(const icalrecurrencetype& rule) {
+    std::vector<int> months;
+    for (short v : by_list(rule.by_month)) {
+        const int m = icalrecurrencetype_month_month(v);
+        if (m < 1 || m > 12) return "there is no month " + std::to_string(m);
+        months.push_back(m);
+    }
+    if (months.empty())
+        for (int m = 1; m <= 12; ++m) months.push_back(m);
+    const int longest = longest_month(*std::max_element(months.begin(), months.end(), [](int a, int b) {
+        return longest_month(a) < longest_month(b);
+    }));
+    const std::vector<short> month_days = by_list(rule.by_month_day);
+    for (short d : month_days)
+        if (!in_range(d, -31, 31)) return "there is no day " + std::to_string(d) + " of a month";
+    if (!month_days.empty() &&
+        std::none_of(month_days.begin(), month_days.end(), [&](short d) { return std::abs(d) <= longest; }))
+        return "none of its months has day " + std::to_string(month_days.front());
+    // An n-th weekday is counted in the month (monthly, or yearly in given
+    // months) or in the year.
+    const bool in_month =
+        rule.freq == ICAL_MONTHLY_RECURRENCE || (rule.freq == ICAL_YEARLY_RECURRENCE && !by_list(rule.by_month).empty());
+    const int most = in_month ? 5 : 53;
+    std::vector<int> ordinals;
+    for (short v : by_list(rule.by_day)) {
+        const int n = icalrecurrencetype_day_position(v);
+        if (n != 0 && !in_range(n, -most, most))
+            return "no " + std::string(in_month ? "month" : "year") + " has " + std::to_string(std::abs(n)) + " " +
+                   weekday_name(weekday_of_byday(v)) + "s";
+        ordinals.push_back(n);
+    }
+    // An n-th weekday of a month falls on days 7n-6 to 7n (from the end for
+    // a negative n); a day of the month must meet one of them.
+    if (in_month && !month_days.empty() && !ordinals.empty() &&
+        std::none_of(ordinals.begin(), ordinals.end(), [](int n) { return n == 0; })) {
+        auto meets = [&](int n, int d) {
+            for (int length = 28; length <= longest; ++length) {
+                const int day = d > 0 ? d : length + 1 + d;
+                if (day < 1 || day > length) continue;
+                const int first = n > 0 ? 7 * n - 6 : length + 7 * n + 1;
+                if (day >= first && day <= first + 6) return true;
+            }
+            return false;
+        };
+        bool any = false;
+        for (int n : ordinals)
+            for (short d : month_days) any = any || meets(n, d);
+        if (!any) return "its weekdays never fall on its days of the month";
+    }
+    for (short v : by_list(rule.by_year_day))
+        if (!in_range(v, -366, 366)) return "there is no day " + std::to_string(v) + " of a year";
+    for (short v : by_list(rule.by_week_no))
+        if (!in_range(v, -53, 53)) return "there is no week " + std::to_string(v) + " of a year";
+    for (short v : by_list(rule.by_set_pos))
+        if (!in_range(v, -366, 366)) return "there is no position " + std::to_string(v) + " in a set";
+    for (short v : by_list(rule.by_hour))
+        if (v < 0 || v > 23) return "there is no hour " + std::to_string(v);
+    for (short v : by_list(rule.by_minute))
+        if (v < 0 || v > 59) return "there is no minute " + std::to_string(v);
+    for (short v : by_list(rule.by_second))
+        if (v < 0 || v > 60) return "there is no second " + std::to_string(v);
+    return {};
+}
+
 class Mapper {
 public:
     Mapper(icalcomponent* item, DayNumber today) : item_(item), today_(today) {
@@ -83,6 +159,13 @@ public:
         if (!ok) return std::move(in_);
         map_text();
         in_.record = r_;
+        // What Mindbell wrote and reads back as it wrote it is held as it
+        // is, whatever a line about other calendars' events would say.
+        if (in_.outcome == Outcome::nearest && written_by_mindbell() &&
+            signature(item_) == signature(to_component(r_, in_.uid, 0).get())) {
+            in_.outcome = Outcome::exact;
+            in_.report.clear();
+        }
         return std::move(in_);
     }
 
@@ -105,7 +188,38 @@ private:
         skip(why);
         return false;
     }
-    std::string quoted() const { return "\"" + printable(in_.summary) + "\""; }
+    std::string quoted() const { return quoted_summary(in_.summary); }
+
+    bool written_by_mindbell() const {
+        icalproperty* p = icalcomponent_get_first_property(root(), ICAL_PRODID_PROPERTY);
+        const char* id = p ? icalproperty_get_prodid(p) : nullptr;
+        return id && std::string_view(id).rfind("-//Mindbell//", 0) == 0;
+    }
+
+    // The parts of a component the mapping reads, as libical writes them.
+    static std::string signature(icalcomponent* c) {
+        if (!c) return {};
+        std::string s = icalcomponent_kind_to_string(icalcomponent_isa(c));
+        for (icalproperty_kind k :
+             {ICAL_DTSTART_PROPERTY, ICAL_RRULE_PROPERTY, ICAL_SUMMARY_PROPERTY, ICAL_EXDATE_PROPERTY, ICAL_RDATE_PROPERTY,
+              ICAL_EXRULE_PROPERTY, ICAL_STATUS_PROPERTY, ICAL_RECURRENCEID_PROPERTY, ICAL_DTEND_PROPERTY,
+              ICAL_DURATION_PROPERTY, ICAL_DUE_PROPERTY, ICAL_COMPLETED_PROPERTY})
+            for (icalproperty* p = icalcomponent_get_first_property(c, k); p; p = icalcomponent_get_next_property(c, k)) {
+                char* text = icalproperty_as_ical_string_r(p);
+                s += text ? text : "";
+                std::free(text);
+            }
+        std::multiset<std::string> triggers;
+        for (icalcomponent* a = icalcomponent_get_first_component(c, ICAL_VALARM_COMPONENT); a;
+             a = icalcomponent_get_next_component(c, ICAL_VALARM_COMPONENT)) {
+            icalproperty* p = icalcomponent_get_first_property(a, ICAL_TRIGGER_PROPERTY);
+            char* text = p ? icalproperty_as_ical_string_r(p) : nullptr;
+            triggers.insert(text ? text : "-");
+            std::free(text);
+        }
+        for (const std::string& t : triggers) s += t;
+        return s;
+    }
 
     // --- dates ---
 
@@ -194,10 +308,17 @@ private:
             icalrecurrencetype rule = icalproperty_get_rrule(rrule);
             if (icalcomponent_get_next_property(item_, ICAL_RRULE_PROPERTY))
                 nearest("only the first of its repeat rules (RRULE) is held");
+            if (const std::string why = never_occurs(rule); !why.empty())
+                return skipped("its repeat rule can never occur: " + why + " (" + rule_text(rule) + ")");
             map_rule(rule);
             if (in_.outcome == Outcome::skipped) return false;
             if (rule.count > 0 || !icaltime_is_null_time(rule.until)) {
-                std::optional<DayNumber> next = next_listed_occurrence(rule, icalproperty_get_dtstart(dtstart));
+                bool out_of_time = false;
+                std::optional<DayNumber> next =
+                    next_listed_occurrence(rule, icalproperty_get_dtstart(dtstart), out_of_time);
+                if (!next && out_of_time)
+                    return skipped("its repeat rule gives no date within the time an event may take (" +
+                                   rule_text(rule) + ")");
                 if (!next) return skipped("a series that has ended (" + end_text(rule) + ")");
                 nearest("its end (" + end_text(rule) + ") is not held: it repeats on");
             }
@@ -226,7 +347,8 @@ private:
     // libical counts them; empty when the series has ended. An UNTIL series
     // is looked at from today on; a COUNT series must be counted from its
     // start, so a very long one is not followed to its end.
-    std::optional<DayNumber> next_listed_occurrence(const icalrecurrencetype& exact, icaltimetype dtstart) {
+    std::optional<DayNumber> next_listed_occurrence(const icalrecurrencetype& exact, icaltimetype dtstart,
+                                                    bool& out_of_time) {
         const DayNumber shift = zone_shift_;
         const icalrecurrencetype rule = by_days(exact);
         icalrecur_iterator* it = icalrecur_iterator_new(rule, dtstart);
@@ -241,12 +363,19 @@ private:
             icalrecur_iterator_set_start(it, start);
         }
         std::optional<DayNumber> found;
+        const auto deadline = std::chrono::steady_clock::now() + kIterationTime;
         for (int i = 0; i < kMaxCounted || !counted; ++i) {
             icaltimetype t = icalrecur_iterator_next(it);
             if (icaltime_is_null_time(t)) break;
             DayNumber d = day_number_of(t.month, t.day, t.year) + shift;
-            if (d >= today_ || (counted && i + 1 == kMaxCounted)) {
+            // Out of time, as out of count: a series still running.
+            const bool late = std::chrono::steady_clock::now() > deadline;
+            if (d >= today_ || (counted && (i + 1 == kMaxCounted || late))) {
                 found = std::max(d, today_);
+                break;
+            }
+            if (late) {
+                out_of_time = true;
                 break;
             }
         }
@@ -359,7 +488,7 @@ private:
         int n = icalrecurrencetype_day_position(v);
         if (n >= 1 && n <= 5) return n;
         int held = n < 0 ? std::max(1, 5 + n) : 1;
-        nearest("the " + std::string(n == -1 ? "last" : std::to_string(-n) + " from last") + " " +
+        nearest("the " + (n == -1 ? std::string("last") : ordinal_word(-n) + " from last") + " " +
                 weekday_name(weekday_of_byday(v)) + " of a month (" + rule_text(rule) + "): held as the " +
                 ordinal_word(held) + " " + weekday_name(weekday_of_byday(v)));
         return held;
@@ -500,11 +629,13 @@ private:
 
     void map_alarms() {
         std::set<int, std::greater<>> days;
-        bool after = false;
         for (icalcomponent* a = icalcomponent_get_first_component(item_, ICAL_VALARM_COMPONENT); a;
              a = icalcomponent_get_next_component(item_, ICAL_VALARM_COMPONENT)) {
             icalproperty* p = icalcomponent_get_first_property(a, ICAL_TRIGGER_PROPERTY);
-            if (!p) continue;
+            if (!p) {
+                nearest("a reminder without a time (no TRIGGER) is not held");
+                continue;
+            }
             icaltriggertype trigger = icalproperty_get_trigger(p);
             int before;
             if (!icaltime_is_null_time(trigger.time)) {
@@ -516,12 +647,15 @@ private:
                 long at = base + icaldurationtype_as_int(trigger.duration);
                 before = -static_cast<int>(std::floor(static_cast<double>(at) / 86400.0));
             }
-            if (before < 0)
-                after = true;
-            else if (before > 0)
+            // Mindbell reminds on whole days before the day itself.
+            if (before <= 0) {
+                const char* value = icalproperty_get_value_as_string(p);
+                nearest(std::string("a reminder ") + (before < 0 ? "after" : "on") + " the event's day (TRIGGER:" +
+                        printable(value ? value : "", 40) + ") is not held");
+            } else {
                 days.insert(before);
+            }
         }
-        if (after) nearest("a reminder after the event's day is not held");
         r_.first_advance = r_.advance = r_.step = 0;
         if (days.empty()) return;
         int first = *days.begin();
@@ -567,7 +701,11 @@ private:
         // code would reach the printer and archive.txt as control bytes.
         for (char& c : text)
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-        long marks = std::count(text.begin(), text.end(), '?') - std::count(utf8.begin(), utf8.end(), '?');
+        const long invalid = static_cast<long>(invalid_utf8_count(utf8));
+        const long marks = std::count(text.begin(), text.end(), '?') - std::count(utf8.begin(), utf8.end(), '?') - invalid;
+        if (invalid > 0)
+            nearest(std::to_string(invalid) + (invalid == 1 ? " sequence" : " sequences") +
+                    " of bytes that are not UTF-8 stored as \"?\"");
         if (marks > 0)
             nearest(std::to_string(marks) + (marks == 1 ? " character" : " characters") +
                     " outside code page 437 stored as \"?\"");

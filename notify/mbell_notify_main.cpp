@@ -1,58 +1,58 @@
-// mbell-notify: the helper that mbell --notify execs to send its desktop
-// notification, so that mbell itself never loads libnotify. It sends the
-// one notification its arguments give.
-#include <cstdio>
+// mbell-notify: mbell --notify's desktop notification, a program of its own
+// so that only this option loads libnotify and GLib. mbell checks the date
+// and the database, then execs it (platform/helper_program.h) with the
+// install directory it resolved and its own arguments, which are parsed
+// again here by the same option table; its messages and exit codes are
+// mbell's. It reads as the agenda does: no lock, no file changed.
+#include <iostream>
 #include <string>
-#include <string_view>
 
-#include "base/version.h"
+#include "base/runtime_error.h"
+#include "cli/agenda.h"
+#include "cli/mbell_cli.h"
+#include "cli/notification.h"
+#include "cli/options.h"
 #include "notify/send_notification.h"
+#include "platform/helper_program.h"
+#include "store/message_store.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: mbell-notify [--app-name NAME] [--icon ICON] [--] SUMMARY [BODY]\n"
-    "Sends one desktop notification to the session's notification service;\n"
-    "mbell --notify runs it with today's due list.\n";
-
-int usage_error(const std::string& line) {
-    std::fprintf(stderr, "mbell-notify: %s\nTry 'mbell-notify --help' for more information.\n", line.c_str());
-    return 2;
+int notify_due_list(const mb::MbellOptions& options, const std::string& data_directory) {
+    const std::optional<mb::DayNumber> today = mb::cli_today(options.date);
+    if (!today) return 2;
+    const mb::MessageStore store(data_directory, mb::StoreAccess::read_only);
+    const std::optional<mb::DesktopNotification> n = mb::notification_of(mb::due_agenda(store, *today), *today);
+    if (!n) return 0;
+    const std::string failure =
+        mb::notify::send_notification({mb::kNotificationApp, mb::kNotificationIcon, n->summary, n->body});
+    if (failure.empty()) return 0;
+    std::cerr << "mbell: " << failure << '\n';
+    return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    mbnotify::Notification n{"Mindbell", "", "", ""};
-    int i = 1;
-    for (; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "-h" || arg == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (arg == "-V" || arg == "--version") {
-            std::printf("mbell-notify (Mindbell) %s\n", mb::kVersion);
-            return 0;
-        }
-        if (arg == "--") {
-            ++i;
-            break;
-        }
-        if (arg == "--app-name" || arg == "--icon") {
-            if (i + 1 >= argc) return usage_error(std::string(arg) + " needs a value");
-            (arg == "--icon" ? n.icon : n.app_name) = argv[++i];
-            continue;
-        }
-        if (arg.size() > 1 && arg[0] == '-') return usage_error("unknown option '" + std::string(arg) + "'");
-        break;
+    const std::optional<mb::HelperCall> call = mb::read_helper_call(argc, argv);
+    if (!call) {
+        std::cerr << "mbell-notify: mbell runs this program for --notify; run mbell --notify\n";
+        return 2;
     }
-    if (i >= argc) return usage_error("no summary given");
-    if (argc - i > 2) return usage_error("unexpected argument '" + std::string(argv[i + 2]) + "'");
-    n.summary = argv[i];
-    if (i + 1 < argc) n.body = argv[i + 1];
-    const std::string failure = mbnotify::send_notification(n);
-    if (failure.empty()) return 0;
-    std::fprintf(stderr, "mbell: %s\n", failure.c_str());
-    return 1;
+    // mbell parsed these arguments already; a bad one never gets here.
+    const mb::ParsedOptions parsed = mb::parse_mbell_options(call->args);
+    if (!parsed.error.empty()) {
+        std::cerr << "mbell: " << parsed.error << "\n" << mb::mbell_usage();
+        return 2;
+    }
+    if (parsed.options.action != mb::CliAction::notify) {
+        std::cerr << "mbell-notify: only mbell's --notify runs here\n";
+        return 2;
+    }
+    try {
+        return notify_due_list(parsed.options, call->data_directory);
+    } catch (const mb::RuntimeError& e) {
+        std::cerr << e.line() << '\n';
+        return e.code();
+    }
 }

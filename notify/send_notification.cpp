@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace mbnotify {
+namespace mb::notify {
 namespace {
 
 // GLib's messages can run over lines; the report keeps to one.
@@ -102,4 +102,4 @@ std::string send_notification(const Notification& n) {
     return line;
 }
 
-}  // namespace mbnotify
+}  // namespace mb::notify

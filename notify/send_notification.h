@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace mbnotify {
+namespace mb::notify {
 
 struct Notification {
     std::string app_name;
@@ -21,4 +21,4 @@ std::string escape_markup(const std::string& text);
 // not (no session bus, no notification service).
 std::string send_notification(const Notification& n);
 
-}  // namespace mbnotify
+}  // namespace mb::notify

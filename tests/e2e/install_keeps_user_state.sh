@@ -15,6 +15,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 fake="$work/build"
 mkdir -p "$fake/data"
 ln -s "$build/mbell" "$fake/mbell"
+ln -s "$build/mbell-ical" "$fake/mbell-ical"
 ln -s "$build/mbinst" "$fake/mbinst"
 ln -s "$build/mbpath" "$fake/mbpath"
 # saywhat.dat of N 81-byte records; saypnt.dat: remaining, then a deck.
@@ -34,7 +35,7 @@ install_it() { bash "$src/scripts/install" --build "$fake" "$dir" >/dev/null; }
 
 # First install: everything arrives.
 install_it
-for f in mbell mbinst mbpath help.dat saywhat.dat saypnt.dat archive.txt; do
+for f in mbell mbell-ical mbinst mbpath help.dat saywhat.dat saypnt.dat archive.txt; do
     [[ -f "$dir/$f" ]] || fail "$f not installed"
 done
 [[ ! -e "$dir/mess-of-.d8a" && ! -e "$dir/stat.inf" ]] || fail "data files are mbinst's to make"

@@ -52,7 +52,7 @@ slot_of() { dd if="$1" bs=1 skip=7281 count=50 status=none; }
 by_script "$work/s/opt/mb"
 by_cmake /opt/mb "$work/stage"
 same "$work/s/opt/mb" "$work/stage/opt/mb"
-for name in mbell mbinst mbpath help.dat saywhat.dat saypnt.dat archive.txt \
+for name in mbell mbell-ical mbinst mbpath help.dat saywhat.dat saypnt.dat archive.txt \
     share/man/man1/mbell.1 share/man/man1/mbinst.1 share/man/man1/mbpath.1; do
     [[ -f "$work/stage/opt/mb/$name" ]] || fail "cmake --install did not install $name"
 done

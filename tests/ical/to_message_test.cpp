@@ -126,7 +126,8 @@ std::vector<MapCase> map_cases() {
         {"alarm_in_weeks_and_hours", event("DTSTART;VALUE=DATE:20270110\r\nSUMMARY:Trip\r\n" + alarm("-P1W") + alarm("-PT12H")),
          Outcome::exact, Expect{kind::kOneTime, {1, 10, 2027}, 0, 255, 7, 6}, {}},
         {"alarm_minutes_before_a_timed_event", event("DTSTART:20270110T100000\r\nSUMMARY:Doctor\r\n" + alarm("-PT15M")),
-         Outcome::exact, Expect{kind::kOneTime, {1, 10, 2027}}, {}},
+         Outcome::nearest, Expect{kind::kOneTime, {1, 10, 2027}},
+         {"\"Doctor\": a reminder on the event's day (TRIGGER:-PT15M) is not held; imported as nearest"}},
         {"alarm_absolute",
          event("DTSTART;VALUE=DATE:20270110\r\nSUMMARY:Visa\r\n"
                "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:x\r\nTRIGGER;VALUE=DATE-TIME:20270101T090000Z\r\nEND:VALARM\r\n"),
@@ -150,7 +151,9 @@ std::vector<MapCase> map_cases() {
         {"minutely_on_a_day_that_never_comes",
          event("DTSTART:20200105T000000Z\r\nRRULE:FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=30;UNTIL=20991231T000000Z\r\n"
                "SUMMARY:Never\r\n"),
-         Outcome::skipped, std::nullopt, {"\"Never\": a series that has ended (UNTIL 2099-12-31); skipped"}},
+         Outcome::skipped, std::nullopt,
+         {"\"Never\": its repeat rule can never occur: none of its months has day 30 "
+          "(FREQ=MINUTELY;UNTIL=20991231T000000Z;BYMONTHDAY=30;BYMONTH=2); skipped"}},
         {"every_two_days_by_the_hour_still_counting",
          event("DTSTART:20200105T000000Z\r\nRRULE:FREQ=HOURLY;INTERVAL=48;COUNT=1600\r\nSUMMARY:Filter\r\n"), Outcome::nearest,
          Expect{kind::kPeriod, {12, 21, 2026}, 2, 0},
