@@ -221,7 +221,8 @@ std::string mbell_usage() {
         "\n"
         "--date goes with --list, --days or --notify, --json and --count (one of\n"
         "the two) with --list or --days; alone they stand for --list with them.\n"
-        "--notify sends nothing when nothing is due.\n"
+        "--notify goes through the session bus's notification service and sends\n"
+        "nothing when nothing is due.\n"
         "--sync keeps one .ics file per message in DIR (made if missing), which\n"
         "vdirsyncer carries to a CalDAV server and back; what was true at the\n"
         "last sync is kept in mess-of-.syn beside the messages.\n"
@@ -230,11 +231,11 @@ std::string mbell_usage() {
         "all or nothing, and updates the message of a UID it already holds.\n"
         "\n"
         "Exit status: 0 when fine; 1 when there is no message database (or the\n"
-        "notification, sync, export or import cannot run); 2 for a bad option, with a line\n"
-        "naming it and a line pointing to --help on standard error. A file that\n"
-        "cannot be read or written ends mbell with a run-time error: its code\n"
-        "(2 file not found, 5 access denied, 100 read error, ...) as the exit\n"
-        "status, and the line \"Runtime error N at PLACE\" on standard error.\n";
+        "notification, sync, export or import cannot run); 2 for a bad option,\n"
+        "with a line naming it and a line pointing to --help on standard error.\n"
+        "A file that cannot be read or written ends mbell with a run-time error:\n"
+        "its code (2 file not found, 5 access denied, 100 read error, ...) as the\n"
+        "exit status, and the line \"Runtime error N at PLACE\" on standard error.\n";
     return u;
 }
 

@@ -1,10 +1,10 @@
 // mbell's command line: one table row per option, parsed into MbellOptions.
 // Without options mbell runs its screens; every option asks for one action
 // that runs without a terminal (the agenda, the desktop notification, the
-// sync, the iCalendar export and import, --help, --version). A row says everything about its option:
-// its names, the type and range of its value, what it runs or which actions
-// it modifies, and what it cannot be given with; the parser checks every
-// row the same way. A new option is a new row in options.cpp, and a new
+// sync, the iCalendar export and import, --help, --version). A row says
+// everything about its option: its names, the type and range of its value,
+// what it runs or which actions it modifies, and what it cannot be given
+// with; the parser checks every row the same way. A new option is a new row in options.cpp, and a new
 // action a new row in the dispatch table of cli/mbell_cli.cpp.
 #pragma once
 

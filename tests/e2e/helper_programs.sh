@@ -13,7 +13,7 @@ src="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 e2e_begin mbh
 
-heavy='libical|libicu'
+heavy='libical|libicu|libnotify|libglib|libgio|libgobject'
 
 inst="$work/inst"
 e2e_install "$inst"

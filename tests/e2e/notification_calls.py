@@ -1,9 +1,9 @@
 #!/usr/bin/python3
-# The notifications a python3-dbusmock notification service on the session
-# bus received, for tests/cli/notify_test.cpp. "wait": returns once the
-# service is on the bus (exit 1 after 20 s). "calls": prints each Notify call
-# as four fields, each ended by a NUL byte (app name, icon, summary, body),
-# then forgets the calls.
+# What the python3-dbusmock notification service on the session bus
+# received, for notify_desktop.sh. "wait": returns once the service is on
+# the bus (exit 1 when it has not come within 30 s). "calls": prints each
+# Notify call since the last "calls" as four fields, each ended by a NUL
+# byte (app name, icon, summary, body), and forgets them.
 import sys
 import time
 
@@ -15,7 +15,7 @@ MOCK = "org.freedesktop.DBus.Mock"
 
 bus = dbus.SessionBus()
 if sys.argv[1] == "wait":
-    for _ in range(200):
+    for _ in range(300):
         if bus.name_has_owner(NAME):
             sys.exit(0)
         time.sleep(0.1)
