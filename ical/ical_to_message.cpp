@@ -26,8 +26,11 @@ constexpr std::size_t kTextWidth = 119;
 // whether it has ended; a longer one is taken as still running.
 constexpr int kMaxCounted = 5000;
 
-// Nor is any series followed for longer than this.
+// Nor is any series followed for longer than this, once it has had this many
+// steps: a short series is decided by its rule alone, never by the machine's
+// load, so the same file always imports the same way.
 constexpr std::chrono::milliseconds kIterationTime{5};
+constexpr int kStepsBeforeTime = 256;
 
 // libical expands a time zone's changes lazily, into the zone itself, and
 // sorts a calendar's zones on first look-up: one thread at a time.
@@ -369,7 +372,7 @@ private:
             if (icaltime_is_null_time(t)) break;
             DayNumber d = day_number_of(t.month, t.day, t.year) + shift;
             // Out of time, as out of count: a series still running.
-            const bool late = std::chrono::steady_clock::now() > deadline;
+            const bool late = i >= kStepsBeforeTime && std::chrono::steady_clock::now() > deadline;
             if (d >= today_ || (counted && (i + 1 == kMaxCounted || late))) {
                 found = std::max(d, today_);
                 break;
