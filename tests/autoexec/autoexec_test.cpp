@@ -1005,7 +1005,7 @@ TEST(Program, WaitsWithALineWhileAnotherRunHoldsTheDriveRoot) {
 // Options the GNU way; any other argument is refused with one line and a
 // pointer to --help before anything changes. Without arguments mbpath runs as ever.
 TEST(Program, CommandLine) {
-    const std::string usage = "Usage: mbpath [-h | --help | -V | --version]\n";
+    const std::string usage = "Usage: mbpath [--login | --no-login | -h | --help | -V | --version]\n";
     const std::string try_help = "Try 'mbpath --help' for more information.\n";
     const struct {
         const char* name;
@@ -1027,6 +1027,9 @@ TEST(Program, CommandLine) {
          false},
         {"an option and more", "--help now", 2, "", "mbpath: unexpected argument 'now'\n" + try_help,
          false},
+        {"--login and more", "--login --no-login", 2, "", "mbpath: unexpected argument '--no-login'\n" + try_help,
+         false},
+        {"an empty argument", "''", 2, "", "mbpath: unexpected argument ''\n" + try_help, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
