@@ -88,6 +88,7 @@ nondated() { local i list=; for ((i = 1; i <= $1; ++i)); do list+="message(1, 0,
 cases=(
     "nothing due|[message(2, d('1993-12-25'), 'Party')]||-|-"
     "one non-dated|[message(1, 0, 'Buy milk')]||Buy milk|"
+    "one of blanks alone|[message(1, 0, '   ')]||Mindbell: 1 message due|"
     "one early, by --date|[message(2, d('1993-12-16'), 'Dentist', advance=1, first_advance=1)]|--date 1993-12-15|Dentist|1993-12-16 Thu (early, tomorrow)"
     "several, a CP437 text|[message(1, 0, 'Caf\u00e9 & <tea>'), message(5, d('1993-12-15'), 'Team meeting'), message(2, d('1993-12-20'), 'Report', advance=5, first_advance=5)]||Mindbell: 3 messages due|1993-12-15 Wed  Team meeting${n}1993-12-20 Mon (early, in 5 days)  Report${n}Café &amp; &lt;tea&gt;"
     "as many as fit|$(nondated 5)||Mindbell: 5 messages due|Note 1${n}Note 2${n}Note 3${n}Note 4${n}Note 5"
