@@ -69,7 +69,7 @@ def cells(path):
                 elif p in (1, 5, 7):
                     flags = flags | {p}
                 elif p in (22, 25, 27):
-                    flags = flags - {p - 21}
+                    flags = flags - {{22: 1, 25: 5, 27: 7}[p]}
                 elif 30 <= p <= 37 or 90 <= p <= 97:
                     fg = p
                 elif 40 <= p <= 47 or 100 <= p <= 107:
