@@ -35,11 +35,13 @@ endfunction()
 mb_layer(base base)
 mb_layer(platform platform LINKS mindbell_base)
 # Tones on the sound card through ALSA where its headers are installed
-# (libasound2-dev); without them the speaker is the terminal bell.
+# (libasound2-dev); without them the speaker is the terminal bell. The
+# library is not linked: mbell opens it at the first tone it plays.
 find_package(ALSA)
 if(ALSA_FOUND)
   target_compile_definitions(mindbell_platform PRIVATE MB_HAVE_ALSA)
-  target_link_libraries(mindbell_platform PUBLIC ALSA::ALSA)
+  target_include_directories(mindbell_platform PRIVATE ${ALSA_INCLUDE_DIRS})
+  target_link_libraries(mindbell_platform PUBLIC ${CMAKE_DL_LIBS})
 else()
   message(STATUS "ALSA not found: mbell's speaker will be the terminal bell")
 endif()
