@@ -35,11 +35,13 @@ endfunction()
 mb_layer(base base)
 mb_layer(platform platform LINKS mindbell_base)
 # Tones on the sound card through ALSA where its headers are installed
-# (libasound2-dev); without them the speaker is the terminal bell.
+# (libasound2-dev); without them the speaker is the terminal bell. The
+# library is not linked: mbell opens it at the first tone it plays.
 find_package(ALSA)
 if(ALSA_FOUND)
   target_compile_definitions(mindbell_platform PRIVATE MB_HAVE_ALSA)
-  target_link_libraries(mindbell_platform PUBLIC ALSA::ALSA)
+  target_include_directories(mindbell_platform PRIVATE ${ALSA_INCLUDE_DIRS})
+  target_link_libraries(mindbell_platform PUBLIC ${CMAKE_DL_LIBS})
 else()
   message(STATUS "ALSA not found: mbell's speaker will be the terminal bell")
 endif()
@@ -76,10 +78,6 @@ if(MB_HELPER_DIR)
   set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/helper_program.cpp APPEND PROPERTY
     COMPILE_DEFINITIONS "MB_HELPER_DIR=\"${MB_HELPER_DIR}\"")
 endif()
-
-# Until the screens take what they use, output/ and ui/ still reach the App.
-target_include_directories(mindbell_output PRIVATE ${MB_LAYER_VIEWS}/app ${MB_LAYER_VIEWS}/ui)
-target_include_directories(mindbell_ui PRIVATE ${MB_LAYER_VIEWS}/app)
 
 # Everything of mbell and its helpers except the terminal backend and the
 # entry points, so that tests link the whole program against the headless

@@ -11,6 +11,14 @@ if(MB_SANITIZE)
   # them, which would move the slot off its offset.
   set_source_files_properties(app/install_slot_main.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=address)
 endif()
+# The screen program's memory is mostly the pages of the libraries it maps.
+# libstdc++ and libgcc linked in bring only the parts mbell calls, where the
+# shared ones map (and relocate) the whole; unused sections are dropped, and
+# a library nothing calls (libm) is not loaded. The sanitizers want the
+# shared runtime.
+if(NOT MB_SANITIZE AND NOT MB_FUZZ)
+  target_link_options(mbell PRIVATE -static-libstdc++ -static-libgcc LINKER:--gc-sections LINKER:--as-needed)
+endif()
 add_custom_command(TARGET mbell POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:mbell> -P ${CMAKE_SOURCE_DIR}/cmake/check_install_slot.cmake
   COMMENT "Checking the install-directory slot of mbell"

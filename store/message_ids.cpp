@@ -1,15 +1,14 @@
 #include "store/message_ids.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
-#include <fstream>
 #include <random>
 
 #include "base/runtime_error.h"
+#include "store/durable_file.h"
 
 namespace mb {
 namespace {
@@ -31,61 +30,41 @@ bool parse_line(std::string_view line, long& record, std::string& uid) {
     return true;
 }
 
-void write_all(int fd, const std::string& bytes, const std::string& name) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int code = dos_code_of_errno(errno, dos_error::kWriteError);
-            ::close(fd);
-            raise_runtime_error(code, "write " + name);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-}
-
 }  // namespace
 
 MessageIds MessageIds::load(const std::string& directory) {
+    const std::optional<std::string> text = read_whole_file(ids_path(directory));
+    return text ? from_text(*text) : MessageIds();
+}
+
+MessageIds MessageIds::from_text(std::string_view text) {
     MessageIds ids;
-    std::ifstream in(ids_path(directory), std::ios::binary);
-    std::string line;
     long record = 0;
     std::string uid;
-    while (std::getline(in, line))
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (parse_line(line, record, uid)) ids.set(record, uid);
+    }
     return ids;
+}
+
+std::string MessageIds::text() const {
+    std::string text;
+    for (const auto& [record, uid] : by_record_) text += std::to_string(record) + " " + uid + "\n";
+    return text;
 }
 
 void MessageIds::save(const std::string& directory) const {
     const std::string name = ids_path(directory);
-    if (by_record_.empty()) {
-        if (::unlink(name.c_str()) != 0 && errno != ENOENT)
-            raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "erase " + name);
+    struct stat st {};
+    // No UID left: no file, unless it is a link the user made, which stays.
+    if (by_record_.empty() && !(::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode))) {
+        if (::unlink(name.c_str()) != 0 && errno != ENOENT) raise_errno_error(dos_error::kWriteError, "erase " + name);
         return;
     }
-    std::string text;
-    for (const auto& [record, uid] : by_record_) text += std::to_string(record) + " " + uid + "\n";
-
-    // A crash leaves the old file or the new one.
-    std::string temp = name + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kAccessDenied), "create " + temp);
-    try {
-        write_all(fd, text, temp);
-        if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) {
-            const int code = dos_code_of_errno(errno, dos_error::kWriteError);
-            ::close(fd);
-            raise_runtime_error(code, "write " + temp);
-        }
-        if (::close(fd) != 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "close " + temp);
-        if (::rename(temp.c_str(), name.c_str()) != 0)
-            raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "write " + name);
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
-    }
+    write_file_durably(name, text());
 }
 
 std::optional<std::string> MessageIds::uid_of(long record) const {

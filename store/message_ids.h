@@ -1,7 +1,7 @@
 // The UIDs that iCalendar and sync give messages. The record layout has no
 // room for them, so they live beside the database in mess-of-.uid: a text
 // file of lines "RECORD UID" (record number in decimal, one blank, the UID),
-// in record order. It is written crash-safely (a new file, fsync, rename).
+// in record order. It is written durably (store/durable_file.h).
 // A missing file holds no UIDs. The message store keeps it in step with the
 // records (store/message_store.h).
 #pragma once
@@ -18,9 +18,15 @@ inline const std::string kMessageIdsFile = "mess-of-.uid";
 class MessageIds {
 public:
     // Reads DIRECTORY/mess-of-.uid; a line that does not parse is skipped.
+    // A file that exists but cannot be read is a run-time error, so that no
+    // writer takes it for an empty one and writes over its UIDs.
     static MessageIds load(const std::string& directory);
-    // Writes it back (or removes the file when no UID is left).
+    // Writes it back (or removes the file when no UID is left). The caller
+    // holds the directory's UidLock (store/install_lock.h).
     void save(const std::string& directory) const;
+    // The file's text, and the UIDs of a text.
+    std::string text() const;
+    static MessageIds from_text(std::string_view text);
 
     std::optional<std::string> uid_of(long record) const;
     std::optional<long> record_of(std::string_view uid) const;

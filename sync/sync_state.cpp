@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "sync/durable_file.h"
+#include "store/durable_file.h"
 
 namespace mb::sync {
 
@@ -91,10 +91,6 @@ std::vector<std::string_view> fields_of(std::string_view line) {
     return fields;
 }
 
-std::string counters_text(const Counters& c) {
-    return std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]);
-}
-
 bool parse_item(const std::vector<std::string_view>& f, SyncState& state) {
     if (f.size() != 6) return false;
     auto uid = unescape(f[1]);
@@ -106,30 +102,11 @@ bool parse_item(const std::vector<std::string_view>& f, SyncState& state) {
     return true;
 }
 
-bool parse_counters(const std::vector<std::string_view>& f, SyncState& state) {
-    if (f.size() != 8 || f[1].empty()) return false;
-    PendingCounters p;
-    p.database_digest = std::string(f[1]);
-    for (std::size_t i = 0; i < 3; ++i) {
-        const auto before = number_of<std::int16_t>(f[2 + i]);
-        const auto after = number_of<std::int16_t>(f[5 + i]);
-        if (!before || !after) return false;
-        p.before[i] = *before;
-        p.after[i] = *after;
-    }
-    state.pending = p;
-    return true;
-}
-
 }  // namespace
 
 std::string format_state(const SyncState& state) {
     std::string out = std::string(kHeader) + "\n";
     out += "folder " + escape(state.folder) + "\n";
-    if (state.pending) {
-        const PendingCounters& p = *state.pending;
-        out += "counters " + p.database_digest + " " + counters_text(p.before) + " " + counters_text(p.after) + "\n";
-    }
     for (const auto& [uid, item] : state.items) {
         out += "item " + escape(uid) + " " + std::to_string(item.record) + " " + escape(item.file) + " " +
                item.file_digest + " " + hex_of(item.as_synced) + "\n";
@@ -156,7 +133,7 @@ SyncState parse_state(const std::string& text, bool& damaged) {
         } else if (!f.empty() && f[0] == "item") {
             ok = parse_item(f, state);
         } else if (!f.empty() && f[0] == "counters") {
-            ok = parse_counters(f, state);
+            ok = true;
         }
         if (!ok) damaged = true;
     }
@@ -171,7 +148,7 @@ SyncState load_state(const std::string& directory, bool& damaged) {
 }
 
 void save_state(const std::string& directory, const SyncState& state) {
-    write_durably(directory + "/" + kSyncStateFile, format_state(state));
+    write_file_durably(directory + "/" + kSyncStateFile, format_state(state));
 }
 
 }  // namespace mb::sync

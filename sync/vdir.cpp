@@ -8,7 +8,7 @@
 
 #include "base/runtime_error.h"
 #include "sync/digest.h"
-#include "sync/durable_file.h"
+#include "store/durable_file.h"
 
 namespace mb::sync {
 
