@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/agenda.h"
+#include "cli/agenda_entry.h"
 
 namespace mb {
 

@@ -47,6 +47,8 @@ mb_ensure_tools() {
         command -v tmux >/dev/null 2>&1 || missing+=(tmux)
         command -v python3 >/dev/null 2>&1 || missing+=(python3)  # end-to-end test fixtures
         mb_have_package python3-icalendar /usr/lib/python3/dist-packages/icalendar || missing+=(python3-icalendar)  # reads the export back in tests
+        mb_have_package python3-recurring-ical-events /usr/lib/python3/dist-packages/recurring_ical_events.py || missing+=(python3-recurring-ical-events)  # lists a synced series as another client shows it
+        command -v curl >/dev/null 2>&1 || missing+=(curl)  # a phone's CalDAV requests in the sync tests
         command -v calcurse >/dev/null 2>&1 || missing+=(calcurse)  # a real client's iCalendar in tests, and the bench's yardstick
         command -v radicale >/dev/null 2>&1 || missing+=(radicale)  # the CalDAV server of the sync tests
         command -v vdirsyncer >/dev/null 2>&1 || missing+=(vdirsyncer)  # carries the sync folder to it

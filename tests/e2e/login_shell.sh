@@ -24,6 +24,8 @@ from mbfiles import day_number as d, message
 with open(sys.argv[1], "wb") as f:
     f.write(message(1, 0, "Buy milk") + message(2, d("1993-12-17"), "Dentist"))
 PY
+# A home of its own: the one of every end-to-end test holds what
+# scripts/install put there.
 home="$work/login-home"
 mkdir "$home"
 printf 'echo "hello from the profile"\n' >"$home/.profile"
