@@ -67,6 +67,25 @@ void write_due_list(const MessageStore& store, DayNumber today, AgendaWriter& wr
     writer.finish();
 }
 
+Agenda due_agenda(const MessageStore& store, DayNumber today) {
+    Agenda a;
+    for_each_due(store, today, [&](long record, const RecordView& r) {
+        AgendaEntry e{static_cast<std::int32_t>(record), r.kind()};
+        if (e.kind != kind::kNonDated) {
+            e.date = e.target = r.target();
+            e.early = e.target > today;
+        }
+        a.add_text(r.text_view(), e);
+        a.entries.push_back(e);
+    });
+    a.order.resize(a.entries.size());
+    for (std::size_t i = 0; i < a.order.size(); ++i) a.order[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(a.order.begin(), a.order.end(), [&a](std::uint32_t x, std::uint32_t y) {
+        return display_rank(a.entries[x].kind) < display_rank(a.entries[y].kind);
+    });
+    return a;
+}
+
 Agenda span_agenda(const MessageStore& store, DayNumber first, DayNumber last) {
     Agenda a;
     // Room for the texts of most databases and a few occurrences a message:

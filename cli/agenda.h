@@ -17,6 +17,10 @@ class MessageStore;
 // main screen's table it has no limit of 1000.
 void write_due_list(const MessageStore& store, DayNumber today, AgendaWriter& writer);
 
+// Today's due list as write_due_list has it, held whole (for the desktop
+// notification, which words it at the end).
+Agenda due_agenda(const MessageStore& store, DayNumber today);
+
 // Every occurrence from `first` through `last`: the non-dated messages
 // first, then by date, and within a date in the due list's order.
 Agenda span_agenda(const MessageStore& store, DayNumber first, DayNumber last);

@@ -32,6 +32,9 @@ private:
     std::string codeset_;
 };
 
+// "1993-12-15 Wed": a date as the lines show it.
+std::string agenda_date(DayNumber day);
+
 // A JSON string literal of UTF-8 text: quotes, backslashes and control
 // characters escaped, everything else as it is.
 std::string json_string(std::string_view utf8);

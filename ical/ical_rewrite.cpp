@@ -282,7 +282,7 @@ public:
         eol_ = file.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
     }
 
-    std::optional<std::string> run() {
+    std::optional<Rewritten> run() {
         if (!find_master(lines_, first_, last_)) return std::nullopt;
         overrides_ = override_blocks(lines_);
         // A to-do and an event are not one another's form.
@@ -291,7 +291,9 @@ public:
         for (const bool replace_rule : {false, true}) {
             std::string text = pass(replace_rule);
             const auto back = read_back(text);
-            if (back && reads_as(*back, now_)) return text;
+            if (back && reads_as(*back, now_))
+                return Rewritten{std::move(text), replace_rule,
+                                 own_ && !own_position() && now_.target != told_.target};
         }
         return std::nullopt;
     }
@@ -479,8 +481,8 @@ bool mindbell_calendar(std::string_view text) {
     return false;
 }
 
-std::optional<std::string> rewrite_calendar(std::string_view file, const MessageRecord& told, const MessageRecord& now,
-                                            DayNumber series_shift, std::time_t stamp) {
+std::optional<Rewritten> rewrite_calendar(std::string_view file, const MessageRecord& told, const MessageRecord& now,
+                                          DayNumber series_shift, std::time_t stamp) {
     return Rewriter(file, told, now, series_shift, stamp).run();
 }
 

@@ -163,12 +163,41 @@ TEST_P(RewriteTest, ChangesOnlyWhatMindbellChanged) {
     const MessageRecord told = told_of(*c.file);
     MessageRecord now = told;
     c.change(now);
-    const std::optional<std::string> out = ical::rewrite_calendar(*c.file, told, now, c.series_shift, kStamp);
+    const std::optional<ical::Rewritten> out = ical::rewrite_calendar(*c.file, told, now, c.series_shift, kStamp);
     ASSERT_TRUE(out.has_value());
-    EXPECT_EQ(*out, replaced(*c.file, c.edits));
+    EXPECT_EQ(out->text, replaced(*c.file, c.edits));
+    EXPECT_FALSE(out->rule_replaced);
+    EXPECT_EQ(out->first_date_kept, c.file == &kOwnChanged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, RewriteTest, ::testing::ValuesIn(rewrite_cases()), CaseName());
+
+}  // namespace
+}  // namespace mb::test
+
+namespace mb::test {
+namespace {
+
+// A series moved to a day its own rule never gives (every other Monday and
+// Wednesday, moved to Thursday): Mindbell's rule takes the RRULE's place,
+// and says so; the rest of the file stays.
+TEST(Rewrite, AMoveTheRuleCannotGiveReplacesTheRuleAndSaysSo) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const MessageRecord told = told_of(kSeries);
+    MessageRecord now = told;
+    now.target += 1;
+    const std::optional<ical::Rewritten> out = ical::rewrite_calendar(kSeries, told, now, 1, kStamp);
+    ASSERT_TRUE(out.has_value());
+    EXPECT_TRUE(out->rule_replaced);
+    EXPECT_EQ(out->text.find("INTERVAL=2;BYDAY=MO,WE"), std::string::npos);
+    for (const char* kept : {"DESCRIPTION:Seat 14C", "X-PHONE-COLOR", "TRIGGER:-PT15M", "X-GATE:B22", "DURATION:PT2H",
+                             "SUMMARY:Choir (Thursday)"})
+        EXPECT_NE(out->text.find(kept), std::string::npos) << kept;
+    const MessageRecord back = told_of(out->text);
+    EXPECT_EQ(back.kind, now.kind);
+    EXPECT_EQ(back.target, now.target);
+}
 
 }  // namespace
 }  // namespace mb::test
