@@ -39,7 +39,7 @@ class MessageStore {
 public:
     // The store of the files in `directory` (the install directory; "." while
     // mbell runs, since the install directory is current then).
-    explicit MessageStore(std::string directory = ".", StoreAccess access = StoreAccess::read_write);
+    explicit MessageStore(std::string directory, StoreAccess access = StoreAccess::read_write);
 
     const std::string& directory() const { return directory_; }
     // True when mess-of-.d8a exists and can be opened for reading and writing
