@@ -24,15 +24,6 @@ RunTimeError::RunTimeError(int code, std::string place)
       code_(code),
       place_(std::move(place)) {}
 
-namespace {
-
-constexpr std::size_t kMaxLine = 255;  // a line is read into at most this many characters
-constexpr int kEndOfFileCharacter = 26;
-constexpr std::string_view kLineEnd = "\r\n";
-constexpr unsigned kAttributeBits = kReadOnly | kHidden | kSystem;
-
-// The DOS code for a failed call's errno; `fallback` where DOS had no code
-// of its own (100 for reads, 101 for writes).
 int dos_code(int err, int fallback) {
     switch (err) {
         case ENOENT:
@@ -57,6 +48,13 @@ int dos_code(int err, int fallback) {
             return fallback;
     }
 }
+
+namespace {
+
+constexpr std::size_t kMaxLine = 255;  // a line is read into at most this many characters
+constexpr int kEndOfFileCharacter = 26;
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr unsigned kAttributeBits = kReadOnly | kHidden | kSystem;
 
 [[noreturn]] void fail(int fallback, const std::string& place) {
     throw RunTimeError(dos_code(errno, fallback), place);

@@ -53,6 +53,7 @@ mb_ensure_tools() {
         mb_have_package cups /usr/sbin/cupsd || missing+=(cups)  # the printing test's own spooler
         mb_have_package printer-driver-cups-pdf /usr/lib/cups/backend/cups-pdf || missing+=(printer-driver-cups-pdf)  # its PDF queue
         command -v pdftotext >/dev/null 2>&1 || missing+=(poppler-utils)  # reads the PDF back
+        command -v strace >/dev/null 2>&1 || missing+=(strace)  # kills the import and export at each write in tests
     fi
     if [[ "$mode" == clang ]]; then
         command -v clang++ >/dev/null 2>&1 || missing+=(clang)

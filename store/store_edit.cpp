@@ -162,6 +162,9 @@ void StoreEditWriter::step(std::string_view what) const {
 }
 
 void StoreEditWriter::begin() {
+    // A file the edit may not replace stops it before its first write.
+    if (change_.database_changed) check_replaceable(in_directory(store_, kMessageFile));
+    check_replaceable(in_directory(store_, kMessageIdsFile));
     if (change_.database_changed) {
         Journal j;
         j.database_digest = content_digest(database_bytes(change_.records));

@@ -100,7 +100,13 @@ public:
 
         SyncPlan plan = plan_sync(in);
         plan.state.folder = folder_;
-        write_out(plan, in);
+        try {
+            write_out(plan, in);
+        } catch (const FileRefusal& e) {
+            // Refused before the database changed: the next sync starts over.
+            err_ << "mbell: " << e.why() << "; the sync stopped there\n";
+            return 1;
+        }
         report(plan);
         return 0;
     }
