@@ -41,7 +41,7 @@ int show_version(CliRun& run) {
 
 // The install directory: the one the slot names, else the current one.
 std::string data_directory(const CliRun& run) {
-    return slot_directory(run.install_slot).value_or(current_directory());
+    return install_directory_of(run.install_slot, home_directory()).value_or(current_directory());
 }
 
 int print_agenda(CliRun& run) {

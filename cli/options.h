@@ -38,6 +38,7 @@ struct MbellOptions {
     bool json = false;
     bool count = false;
     std::string sync_folder;            // --sync DIR
+    bool verbose = false;               // --sync: the summary line even when nothing changed
     std::string calendar_file;          // --export FILE, --import FILE ("-": stdout, stdin)
     bool dry_run = false;               // --import: report only
 };

@@ -72,10 +72,6 @@ if(MB_HELPER_DIR)
     COMPILE_DEFINITIONS "MB_HELPER_DIR=\"${MB_HELPER_DIR}\"")
 endif()
 
-# Until the screens take what they use, output/ and ui/ still reach the App.
-target_include_directories(mindbell_output PRIVATE ${MB_LAYER_VIEWS}/app ${MB_LAYER_VIEWS}/ui)
-target_include_directories(mindbell_ui PRIVATE ${MB_LAYER_VIEWS}/app)
-
 # Everything of mbell and mbell-ical except the terminal backend and the
 # entry points, so that tests link the whole program against the headless
 # platform.

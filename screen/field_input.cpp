@@ -60,9 +60,6 @@ void read_field(Display& display, int width, KeyEvent& key, std::string& text) {
                            attr::kText);
         move_cursor(s, col + i, row);
     }
-    // Key loops read navigation from the scan code: the key that ended the
-    // field must not move them as well.
-    key.scan = 0;
     cursor_off(s);
 }
 

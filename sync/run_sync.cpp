@@ -149,6 +149,8 @@ private:
         // File names and texts come from the folder: no control byte reaches the terminal.
         for (const std::string& line : plan.notes) out_ << ical::printable(line) << "\n";
         const SyncCounts& c = plan.counts;
+        const bool changed = c.written || c.removed || c.added || c.changed || c.finished || c.conflicts;
+        if (!changed && !context_.verbose) return;
         out_ << "synced with " << folder_ << ": " << c.written << " written, " << c.removed
              << " removed in the folder; " << c.added << " added, " << c.changed << " changed, " << c.finished
              << " finished in the database; " << c.conflicts << (c.conflicts == 1 ? " conflict" : " conflicts")

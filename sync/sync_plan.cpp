@@ -8,10 +8,12 @@
 #include "store/data_files.h"
 #include "store/placement.h"
 #include "ical/ical_mapping.h"
+#include "ical/ical_rewrite.h"
 #include "base/cp437.h"
 #include "base/text.h"
 #include "sync/decision.h"
 #include "sync/digest.h"
+#include "sync/merge.h"
 
 namespace mb::sync {
 
@@ -34,16 +36,6 @@ bool unchanged(const MessageRecord& now, const MessageRecord& synced) {
     return encode_message(now) == encode_message(synced) || canonical(now) == canonical(synced);
 }
 
-bool same_when(const MessageRecord& a, const MessageRecord& b) {
-    return a.kind == b.kind && a.target == b.target && a.ordinal == b.ordinal && a.weekday == b.weekday;
-}
-bool same_reminders(const MessageRecord& a, const MessageRecord& b) {
-    return a.first_advance == b.first_advance && a.step == b.step;
-}
-bool same_text(const MessageRecord& a, const MessageRecord& b) {
-    return trim_right(a.text()) == trim_right(b.text());
-}
-
 std::string quoted(const MessageRecord& r) { return "\"" + cp437_to_utf8(trim_right(r.text())) + "\""; }
 
 const char* uid_of_item(const icalcomponent* item) {
@@ -56,7 +48,9 @@ bool is_override(const icalcomponent* item) {
 
 // The message of a file, read twice: placed on its next occurrence from
 // today on (what an import makes of it; none for a one-time event already
-// past), and on its own dates (to tell what the other side changed).
+// past), and on its own dates (what the file itself tells: the date
+// Mindbell's own file or X-MINDBELL-NEXT names, or another client's
+// series from its first date).
 struct Remote {
     std::string file;
     std::string bytes;
@@ -66,26 +60,22 @@ struct Remote {
     std::vector<std::string> report;
     // A file as it was at the last sync is read only when it is needed.
     bool parsed = false;
+    // Its dates are Mindbell's: its own file, or another client's series
+    // that carries the date Mindbell shows next.
+    bool mindbell_dates = false;
     // The message to keep of a file synced before: one already past when it
     // changed (an appointment not yet dismissed on the other machine) is
     // still a message here.
     const MessageRecord& known() const { return placed ? *placed : *raw; }
+    // Where the file's series stands for Mindbell: where Mindbell left it,
+    // or from today on for a series of another client's.
+    const MessageRecord& standing() const { return mindbell_dates && raw ? *raw : known(); }
 };
 
 struct Local {
     long record = -1;
     MessageRecord r;
 };
-
-// The message of one calendar text on its own dates; empty when the text
-// holds none that Mindbell can hold.
-std::optional<MessageRecord> raw_message(std::string_view text) {
-    const ical::ParsedCalendar parsed = ical::read_calendar(text);
-    if (!parsed.ok() || parsed.items.empty()) return std::nullopt;
-    ical::Incoming m = ical::to_message(parsed.items.front(), earliest_day());
-    if (m.outcome == ical::Outcome::skipped) return std::nullopt;
-    return m.record;
-}
 
 class Planner {
 public:
@@ -203,6 +193,13 @@ private:
         ical::Incoming raw = ical::to_message(item, earliest_day());
         if (raw.outcome != ical::Outcome::skipped) r.raw = raw.record;
         r.report = std::move(placed.report);
+        // Each changed occurrence is reported as the import reports it.
+        for (const icalcomponent* c : parsed.items)
+            if (c != item)
+                for (std::string& line : ical::to_message(c, in_.today).report) r.report.push_back(std::move(line));
+        r.mindbell_dates = ical::mindbell_calendar(r.bytes) ||
+                           r.bytes.find(std::string(ical::kNextProperty) + ";") != std::string::npos ||
+                           r.bytes.find(std::string(ical::kNextProperty) + ":") != std::string::npos;
         return placed.uid;
     }
 
@@ -263,9 +260,31 @@ private:
         return name;
     }
 
+    void ensure_read(Remote& r) {
+        if (!r.parsed) read_file_message(r);
+    }
+
+    // The file of a message: the folder's current file with what changed
+    // rewritten, or Mindbell's own form for a message new to the folder.
+    std::string file_bytes(const std::string& uid, const MessageRecord& m, Remote* r, const SyncedItem* b) {
+        if (r) {
+            ensure_read(*r);
+            if (r->raw) {
+                const DayNumber shift = b && !same_series(b->as_synced, m) && b->as_synced.kind == m.kind
+                                            ? m.target - b->as_synced.target
+                                            : 0;
+                if (auto text = ical::rewrite_calendar(r->bytes, *r->raw, m, shift, in_.stamp)) return *text;
+                note("rewritten in Mindbell's own form: " + r->file + ": its client's form cannot hold the change to " +
+                     quoted(m));
+            }
+        }
+        return ical::message_calendar(m, uid, in_.stamp);
+    }
+
     // Writes the message as the file `name` and returns its state entry.
-    SyncedItem write(const std::string& uid, long record, const MessageRecord& r, const std::string& name) {
-        std::string bytes = ical::message_calendar(r, uid, in_.stamp);
+    SyncedItem write(const std::string& uid, long record, const MessageRecord& r, const std::string& name,
+                     Remote* current = nullptr, const SyncedItem* base = nullptr) {
+        std::string bytes = file_bytes(uid, r, current, base);
         SyncedItem item{record, r, name, content_digest(bytes)};
         plan_.writes.push_back({name, std::move(bytes)});
         ++plan_.counts.written;
@@ -293,40 +312,31 @@ private:
         return true;
     }
 
-    bool agree(const std::string& uid, const Local& l, Remote& r) {
-        if (!r.parsed) {
-            read_file_message(r);
-            if (!r.placed && !r.raw) return false;
-        }
+    // The file already tells what the database holds: its bytes, or its
+    // message on its own dates (not the date an import would place it on,
+    // which a late dismissal here also reaches). Without a last sync, an
+    // import's placing is the message too.
+    bool agree(const std::string& uid, const Local& l, Remote& r, bool synced_before) {
+        ensure_read(r);
+        if (!r.placed && !r.raw) return false;
         const std::string mine = canonical(l.r);
         return without_stamp(r.bytes) == without_stamp(ical::message_calendar(l.r, uid, 0)) ||
-               (r.placed && canonical(*r.placed) == mine) || (r.raw && canonical(*r.raw) == mine);
+               (r.raw && canonical(*r.raw) == mine) || (!synced_before && r.placed && canonical(*r.placed) == mine);
     }
 
-    // The folder's changes since the last sync applied to the message: what
-    // the other side left as it was stays as it is here (the reminder
-    // reached so far, a date not yet moved on).
-    MessageRecord merged_change(const std::string& uid, const Local& l, const SyncedItem& b, const Remote& r) const {
-        const auto base_raw = raw_message(ical::message_calendar(b.as_synced, uid, 0));
-        const MessageRecord& theirs = r.known();
-        if (!r.raw || !base_raw) return theirs;
-        MessageRecord m = l.r;
-        const bool when = !same_when(*r.raw, *base_raw);
-        const bool reminders = !same_reminders(*r.raw, *base_raw);
-        if (when) {
-            m.kind = theirs.kind;
-            m.target = theirs.target;
-            m.ordinal = theirs.ordinal;
-            m.weekday = theirs.weekday;
-        }
-        if (reminders) {
-            m.first_advance = theirs.first_advance;
-            m.step = theirs.step;
-        }
-        if (when || reminders) m.advance = theirs.advance;
-        if (!same_text(*r.raw, *base_raw)) {
-            m.text_length = theirs.text_length;
-            m.text_chars = theirs.text_chars;
+    // The folder's version for a merge: its parts as the file tells them;
+    // where only it changed the series, the series from where it stands
+    // (from today on, for another client's series Mindbell never wrote).
+    Merged merged(const Local& l, const SyncedItem& b, const Remote& r) const {
+        const MessageRecord& there = r.raw ? *r.raw : r.known();
+        Merged m = merge_message(b.as_synced, l.r, there);
+        if (!m.conflict() && !same_series(there, b.as_synced) && same_series(l.r, b.as_synced)) {
+            const MessageRecord& from = r.standing();
+            m.message.kind = from.kind;
+            m.message.target = from.target;
+            m.message.ordinal = from.ordinal;
+            m.message.weekday = from.weekday;
+            m.message.advance = from.advance;
         }
         return m;
     }
@@ -335,7 +345,7 @@ private:
     // to the folder; the folder's version stays as a new message under a
     // UID made from the old one and the file's digest, so that a sync cut
     // short and run again makes the same copy, not a second one.
-    void keep_both(const std::string& uid, const Local& l, const Remote& r) {
+    void keep_both(const std::string& uid, const Local& l, Remote& r) {
         std::string copy_uid;
         for (int k = 0; copy_uid.empty(); ++k) {
             const std::string candidate = derived_uid(uid + " " + r.digest + (k ? "#" + std::to_string(k) : ""));
@@ -355,7 +365,8 @@ private:
             plan_.writes.push_back({name, std::move(bytes), true});
             ++plan_.counts.written;
         }
-        plan_.state.items[uid] = write(uid, l.record, l.r, r.file);
+        const auto b = in_.last.items.find(uid);
+        plan_.state.items[uid] = write(uid, l.record, l.r, r.file, &r, b == in_.last.items.end() ? nullptr : &b->second);
         ++plan_.counts.conflicts;
         note("conflict: " + quoted(l.r) + " changed here and in the folder; both kept, the folder's version " +
              quoted(r.known()) + " as a new message");
@@ -373,7 +384,7 @@ private:
                           : (l ? Side::added : Side::absent);
         const Side folder = b ? (r ? (r->digest == b->file_digest ? Side::same : Side::changed) : Side::gone)
                               : (r ? Side::added : Side::absent);
-        const bool both_agree = l && r && !(db == Side::same && folder == Side::same) && agree(uid, *l, *r);
+        const bool both_agree = l && r && !(db == Side::same && folder == Side::same) && agree(uid, *l, *r, b != nullptr);
 
         switch (decide(db, folder, both_agree)) {
         case Action::none:
@@ -388,7 +399,7 @@ private:
             plan_.state.items[uid] = {l->record, l->r, r->file, r->digest};
             break;
         case Action::write_file:
-            plan_.state.items[uid] = write(uid, l->record, l->r, r ? r->file : new_file_name(uid));
+            plan_.state.items[uid] = write(uid, l->record, l->r, r ? r->file : new_file_name(uid), r, b);
             break;
         case Action::restore_file:
             plan_.state.items[uid] = write(uid, l->record, l->r, new_file_name(uid, b->file));
@@ -411,16 +422,20 @@ private:
                      " was finished here but changed in the folder; kept as a message again");
             }
             break;
-        case Action::import_change: {
-            const MessageRecord m = merged_change(uid, *l, *b, *r);
-            if (m.kind != l->r.kind) {
-                ++plan_.removed_of_kind[l->r.kind];
-                ++plan_.added_of_kind[m.kind];
+        case Action::import_change:
+        case Action::merge: {
+            const Merged m = merged(*l, *b, *r);
+            if (m.conflict()) {
+                keep_both(uid, *l, *r);
+                break;
             }
-            set_record(l->record, m);
-            ++plan_.counts.changed;
+            change_record(*l, m.message);
             for (const auto& line : r->report) note(line);
-            plan_.state.items[uid] = {l->record, m, r->file, r->digest};
+            // The file is rewritten where it does not yet hold the merge.
+            if (r->raw && canonical(*r->raw) == canonical(m.message))
+                plan_.state.items[uid] = {l->record, m.message, r->file, r->digest};
+            else
+                plan_.state.items[uid] = write(uid, l->record, m.message, r->file, r, b);
             break;
         }
         case Action::finish: {
@@ -435,6 +450,16 @@ private:
             keep_both(uid, *l, *r);
             break;
         }
+    }
+
+    void change_record(const Local& l, const MessageRecord& m) {
+        if (encode_message(m) == encode_message(l.r)) return;
+        if (m.kind != l.r.kind) {
+            ++plan_.removed_of_kind[l.r.kind];
+            ++plan_.added_of_kind[m.kind];
+        }
+        set_record(l.record, m);
+        ++plan_.counts.changed;
     }
 
     void finish_ids() {

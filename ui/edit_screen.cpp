@@ -15,12 +15,11 @@
 
 #include "base/day_number.h"
 #include "calendar/year_of_targets.h"
-#include "app/app.h"
+#include "ui/screen_context.h"
 #include "base/text.h"
 #include "output/help.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
-#include "ui/add_screen.h"
 #include "ui/date_column.h"
 #include "ui/edit_move_copy.h"
 #include "ui/edit_search_delete.h"
@@ -108,7 +107,7 @@ bool has_cell(const EditScreen& e, int day) {
 void write_day(EditScreen& e, int day, std::uint8_t attribute) {
     if (!has_cell(e, day)) return;
     const auto i = static_cast<std::size_t>(day);
-    write_at(e.app.screen, decimal_right(day, 2), e.cell_row[i], e.cell_column[i], attribute);
+    write_at(e.ctx.display.screen, decimal_right(day, 2), e.cell_row[i], e.cell_column[i], attribute);
 }
 
 void draw_highlights(EditScreen& e) {
@@ -127,7 +126,7 @@ void scan_month(EditScreen& e) {
     if (e.flag_year == e.displayed_year && !e.month_flags[month_index]) return;
     e.month_flags.fill(false);
     const YearOfTargets year(e.displayed_year);
-    e.app.store.scan([&e, &year](long record, const RecordView& r) {
+    e.ctx.store.scan([&e, &year](long record, const RecordView& r) {
         if (!MessageStore::has_target_day(r.kind())) return;
         const std::optional<Date> found = year.find(r.target());
         if (!found) return;
@@ -140,7 +139,7 @@ void scan_month(EditScreen& e) {
 }
 
 void show_counts(EditScreen& e) {
-    ScreenBuffer& s = e.app.screen;
+    ScreenBuffer& s = e.ctx.display.screen;
     write_at(s, count_text(e.day_count, true), kDayCount.row, kDayCount.col, attr::kText);
     blank_field(s, kBeforeCount);
     write_at(s, count_text(e.current_index - 1, false), kBeforeCount.row, kBeforeCount.col,
@@ -255,7 +254,7 @@ constexpr std::array<CommandKey, 7> kCommands = {{
     {'M', 11, Flags::keep, move_action},
     {'C', 13, Flags::keep, copy_action},
     {'K', 16, Flags::keep, erase_all_messages},
-    {'H', 0, Flags::keep, [](EditScreen& e) { show_help(e.app, kHelpPage); }},
+    {'H', 0, Flags::keep, [](EditScreen& e) { show_help(e.ctx.display, kHelpPage); }},
 }};
 
 // True when the key was a command; it is then consumed.
@@ -266,13 +265,12 @@ bool run_command(EditScreen& e, char c) {
             highlight_command(e, cmd.row);
             // Shown now: kill all's warning sound waits without a key read
             // that would show it.
-            e.app.terminal().present(e.app.screen);
+            e.ctx.display.terminal().present(e.ctx.display.screen);
         }
         cmd.action(e);
         if (cmd.flags == Flags::refresh) refresh_month_flags(e);
         redraw_month(e);
         select_marked_day(e);
-        e.app.clear_key();
         return true;
     }
     return false;
@@ -331,7 +329,7 @@ bool can_step_back(const EditScreen& e) { return e.displayed_year > kFirstYear |
 bool can_step_forward(const EditScreen& e) { return e.displayed_year < kLastYear || e.displayed_month < 12; }
 
 void rebuild_month_flags(EditScreen& e) {
-    e.month_flags = month_flags(e.app.store, e.displayed_year);
+    e.month_flags = month_flags(e.ctx.store, e.displayed_year);
     e.flag_year = e.displayed_year;
 }
 
@@ -339,7 +337,7 @@ void rebuild_month_flags(EditScreen& e) {
 // which then makes the flags exact.
 void refresh_month_flags(EditScreen& e) {
     if (e.flag_year == e.displayed_year) return;
-    const MonthFlags found = month_flags(e.app.store, e.displayed_year);
+    const MonthFlags found = month_flags(e.ctx.store, e.displayed_year);
     for (std::size_t m = 0; m < found.size(); ++m)
         if (found[m]) e.month_flags[m] = true;
     e.flag_year = e.displayed_year;
@@ -365,7 +363,7 @@ void draw_grid(EditScreen& e) {
 
 void clear_grid(EditScreen& e) {
     for (int r = 1; r <= kGridRows; ++r)
-        for (int c = 1; c <= 7; ++c) write_at(e.app.screen, "  ", grid_row(r), grid_column(c), attr::kText);
+        for (int c = 1; c <= 7; ++c) write_at(e.ctx.display.screen, "  ", grid_row(r), grid_column(c), attr::kText);
 }
 
 void draw_marked_day(EditScreen& e, std::uint8_t attribute) {
@@ -374,12 +372,12 @@ void draw_marked_day(EditScreen& e, std::uint8_t attribute) {
 }
 
 void redraw_month(EditScreen& e) {
-    App& app = e.app;
-    show_screen_image(app, 3);
-    write_at(app.screen, app.today.date_text, 2, 51, attr::kText);
+    ScreenContext& ctx = e.ctx;
+    show_screen_image(ctx.display, 3);
+    write_at(ctx.display.screen, ctx.today.date_text, 2, 51, attr::kText);
     set_displayed_month(e);
     scan_month(e);
-    write_at(app.screen, e.month_heading, kMonthHeading.row, kMonthHeading.col, attr::kText);
+    write_at(ctx.display.screen, e.month_heading, kMonthHeading.row, kMonthHeading.col, attr::kText);
     draw_grid(e);
     draw_highlights(e);
 }
@@ -395,12 +393,12 @@ void select_marked_day(EditScreen& e) {
 }
 
 void show_current_message(EditScreen& e) {
-    ScreenBuffer& s = e.app.screen;
+    ScreenBuffer& s = e.ctx.display.screen;
     if (e.day_count <= 0 || e.current_index < 1 || e.current_index > e.day_count) {
         for (const Field& f : kMessageFields) blank_field(s, f);
         return;
     }
-    const MessageRecord r = e.app.store.read(e.shown_record());
+    const MessageRecord r = e.ctx.store.read(e.shown_record());
 
     const std::string text = r.text();
     const auto line = [&text](std::size_t from) {
@@ -422,19 +420,19 @@ void show_current_message(EditScreen& e) {
 }
 
 void highlight_command(EditScreen& e, int row) {
-    ScreenBuffer& s = e.app.screen;
+    ScreenBuffer& s = e.ctx.display.screen;
     write_at(s, std::string(1, static_cast<char>(kArrow)), row, 40, attr::kText);
     for (int r : kCommandRows) star_key(s, r, kLetterCol);
     star_key(s, kHelpLetterRow, kHelpLetterCol);
     write_at(s, " * ", row, 35, attr::kMark);
 }
 
-void edit_screen(App& app) {
-    EditScreen e(app);
+void edit_screen(ScreenContext& ctx) {
+    EditScreen e(ctx);
     e.search.reset();
-    e.displayed_month = app.today.month;
-    e.displayed_year = app.today.year;
-    e.marked_day = app.today.day;
+    e.displayed_month = ctx.today.month;
+    e.displayed_year = ctx.today.year;
+    e.marked_day = ctx.today.day;
     e.current_index = 1;
     rebuild_month_flags(e);
     redraw_month(e);
@@ -442,14 +440,11 @@ void edit_screen(App& app) {
 
     for (;;) {
         show_counts(e);
-        app.key = read_key(app);
-        if (run_command(e, app.key.upper())) continue;
-        navigate(e, app.key.scan);
-        if (app.key.ends_loop()) break;
+        const KeyEvent key = read_key(ctx.display);
+        if (run_command(e, key.upper())) continue;
+        navigate(e, key.scan);
+        if (key.ends_loop()) break;
     }
-
-    app.clear_key();
-    draw_add_screen(app);
     e.search.reset();
 }
 

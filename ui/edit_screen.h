@@ -12,7 +12,7 @@
 
 namespace mb {
 
-struct App;
+struct ScreenContext;
 
 // Where the edit screen shows what it shows; its commands read their fields
 // and draw their boxes at the same places.
@@ -61,9 +61,9 @@ struct MonthEntry {
 // The state of one visit of the edit screen, created on entry and dropped
 // on exit. Only what the data files hold outlives it.
 struct EditScreen {
-    explicit EditScreen(App& a) : app(a) {}
+    explicit EditScreen(ScreenContext& c) : ctx(c) {}
 
-    App& app;
+    ScreenContext& ctx;
     int displayed_month = 1;
     int displayed_year = 1980;
     int days_in_month = 31;
@@ -85,9 +85,9 @@ struct EditScreen {
     long shown_record() const { return day_list[static_cast<std::size_t>(current_index - 1)]; }
 };
 
-// E on the add screen: runs until X or Esc, then clears the shared key and
-// draws the add screen again.
-void edit_screen(App& app);
+// E on the add screen: runs until X or Esc; the caller draws its own screen
+// again.
+void edit_screen(ScreenContext& ctx);
 
 // The operations the commands use on the state.
 void redraw_month(EditScreen& e);        // image 3, today, the grid and its highlights

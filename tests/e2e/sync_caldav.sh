@@ -252,7 +252,10 @@ round A
 for n in A B; do
     files=$(ls "$work/$n/vdir"/*.ics | wc -l)
     [ "$files" = "$(messages "$n" | wc -l)" ] || fail "$n: $files files for $(messages "$n" | wc -l) messages"
+    # Nothing left to do: a quiet sync, and --verbose tells so.
+    [ ! -s "$work/$n/sync.out" ] || fail "$n still had work: $(cat "$work/$n/sync.out")"
+    (cd "$work/$n/inst" && MBELL_TODAY=$today "$mbell" --sync ../vdir -v) >"$work/$n/sync.out" 2>&1 || fail "$n: -v"
     grep -q "0 written, 0 removed in the folder; 0 added, 0 changed, 0 finished" "$work/$n/sync.out" \
-        || fail "$n still had work: $(cat "$work/$n/sync.out")"
+        || fail "$n: --verbose printed no summary: $(cat "$work/$n/sync.out")"
 done
 echo "PASS"

@@ -58,12 +58,10 @@ struct MessageRun {
 
 TEST(MessageEditor, EnterAtOnceOnEmptyTextGivesBlanks) {
     MessageRun r;
-    r.app.key = KeyEvent{'a', 30};
     r.press({key_enter()});
     r.run("");
     EXPECT_EQ(r.result, 13);
     EXPECT_EQ(r.text, std::string(119, ' '));
-    EXPECT_EQ(r.app.key, (KeyEvent{'a', 30})) << "the shared key event is left alone";
     ASSERT_EQ(r.waits.size(), 1u);
     EXPECT_TRUE(r.waits[0].cursor_visible);
     EXPECT_EQ(r.waits[0].cursor_col, kCol);

@@ -42,6 +42,7 @@ SyncRun SyncedInstallation::sync(const std::function<void(std::string_view)>& be
     context.today = kToday;
     context.stamp = kStamp;
     context.before_write = before_write;
+    context.verbose = verbose;
     std::ostringstream out, err;
     SyncRun r;
     r.code = run_sync(s, folder(), context, out, err);
