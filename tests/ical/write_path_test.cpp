@@ -190,7 +190,11 @@ void expect_no_uid_lost(const Installation& inst, const fs::path& ics, const fs:
     ASSERT_EQ(second.code, 0) << where << ": " << second.err;
     const std::vector<std::string> now = uids_of(second.out);
     const std::set<std::string> kept(now.begin(), now.end());
-    for (const std::string& uid : first) EXPECT_TRUE(kept.count(uid)) << where << ": the export's " << uid << " is gone";
+    std::vector<std::string> lost;
+    for (const std::string& uid : first)
+        if (!kept.count(uid)) lost.push_back(uid);
+    EXPECT_EQ(lost.size(), 0u) << where << ": of the export's UIDs, " << (lost.empty() ? "" : lost.front())
+                               << " and the others are gone";
     EXPECT_EQ(counters(inst), counted(inst.read_messages())) << where;
 }
 
