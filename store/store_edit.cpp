@@ -214,9 +214,13 @@ bool finish_cut_store_edit(MessageStore& store, const WriteStep& step) {
             if (step) step("counters");
             write_counters(store, j->after);
         }
-        if (ids.text() != j->uids) {
+        // The UIDs after the edit, and those an export gave messages since.
+        MessageIds after = MessageIds::from_text(j->uids);
+        for (const auto& [record, uid] : ids.all())
+            if (holds_message(records, record) && !after.uid_of(record)) after.set(record, uid);
+        if (after.all() != ids.all()) {
             if (step) step("uids");
-            MessageIds::from_text(j->uids).save(store.directory());
+            after.save(store.directory());
         }
     } else if (const MessageIds old = without_free(ids, records); old.all() != ids.all()) {
         // The old database: the UIDs the edit gave its new messages go.

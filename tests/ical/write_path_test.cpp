@@ -258,6 +258,38 @@ TEST(ExportBesideImport, AnExportWhileTheImportWritesWaitsForItAndNoUidIsLost) {
     }
 }
 
+TEST(ExportBesideImport, AnExportAfterACutImportKeepsItsUidsWhenTheNextRunFinishesIt) {
+    const int kOld = 12, kNew = 8;
+    const std::string ics = calendar(new_events(kNew));
+    std::vector<MessageRecord> old;
+    for (int i = 0; i < kOld; ++i) old.push_back(nondated("Old " + std::to_string(i)));
+    const std::vector<std::string> steps = import_steps(old, ics);
+    for (std::size_t cut = 0; cut < steps.size(); ++cut) {
+        Installation inst;
+        without_uids(inst, kOld);
+        write_file(inst / "in.ics", ics);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::size_t n = 0;
+            const Ran r = import_in_process(inst, inst / "in.ics", [&](std::string_view) {
+                if (n++ == cut) ::_exit(kCut);
+            });
+            ::_exit(r.code);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kCut);
+        const Ran exported = run({kMbell, "--export", (inst / "out.ics").string()}, inst.dir());
+        ASSERT_EQ(exported.code, 0) << exported.err;
+        const Ran next = import_in_process(inst, inst / "in.ics");
+        ASSERT_EQ(next.code, 0) << next.err;
+        expect_no_uid_lost(inst, inst / "in.ics", inst / "out.ics", kNew,
+                           "cut before write " + std::to_string(cut) + " (" + steps[cut] + ")");
+        if (HasFailure()) break;
+    }
+}
+
 TEST(ExportBesideImport, RoundsOfBothProgramsStartedTogetherLoseNoUid) {
     const int kOld = 2000, kNew = 2000;
     TempDir files;
