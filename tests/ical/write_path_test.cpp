@@ -5,6 +5,7 @@
 // temporary file is left for good.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -393,6 +394,18 @@ TEST(ImportCut, BeforeEachWriteTheNextRunFinishesItCountersIncluded) {
 // file is in place, as a power cut would.
 bool have_strace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
 
+// strace and its options before `program`; the leak checker of a sanitized
+// build cannot run under a tracer and is left out there.
+std::vector<std::string> under_strace(const std::vector<std::string>& options) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> argv = {"env", std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0",
+                                      "strace", "-f", "-qq", "-o", "/dev/null"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    return argv;
+}
+
+constexpr int kKilled = 128 + SIGKILL;
+
 TEST(ImportKilled, AtEveryRenameAndEveryOpenOfTheCountersTheNextImportMendsAll) {
     if (!have_strace()) GTEST_SKIP() << "strace is not installed (apt-get install strace)";
     const ImportScenario s = scenario();
@@ -416,13 +429,15 @@ TEST(ImportKilled, AtEveryRenameAndEveryOpenOfTheCountersTheNextImportMendsAll) 
             ASSERT_LT(n, 40) << f.name << ": the import never ran to the end";
             Installation inst;
             set_up(inst, s);
-            std::vector<std::string> argv = {"strace", "-f", "-qq", "-o", "/dev/null"};
-            argv.insert(argv.end(), f.strace.begin(), f.strace.end());
+            std::vector<std::string> argv = under_strace(f.strace);
             argv.back() += std::to_string(n);
             argv.insert(argv.end(), {kMbell, "--import", (inst / "in.ics").string()});
             const Ran cut = run(argv, inst.dir());
             const std::string where = "killed at " + f.name + " " + std::to_string(n);
-            if (cut.code == 0) break;  // no n-th one: the import ran to the end
+            if (cut.code != kKilled) {  // no n-th one: the import ran to the end
+                ASSERT_EQ(cut.code, 0) << where << ": " << cut.err;
+                break;
+            }
             const Ran next = run({kMbell, "--import", (inst / "in.ics").string()}, inst.dir());
             ASSERT_EQ(next.code, 0) << where << ": " << next.err;
             EXPECT_EQ(read_file(inst / kMessageFile), database) << where;
@@ -445,11 +460,11 @@ TEST(ExportKilled, BeforeItsRenameTheNextExportThereRemovesTheTemporaryFile) {
     // Its first rename is mess-of-.uid's (the new UIDs), the second the
     // calendar's.
     for (int n = 1; n <= 2; ++n) {
-        const Ran cut = run({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2", "-e",
-                             "inject=rename,renameat,renameat2:signal=KILL:when=" + std::to_string(n), kMbell,
-                             "--export", (out / "cal.ics").string()},
-                            inst.dir());
-        ASSERT_NE(cut.code, 0) << n;
+        std::vector<std::string> argv =
+            under_strace({"-e", "trace=rename,renameat,renameat2", "-e",
+                          "inject=rename,renameat,renameat2:signal=KILL:when=" + std::to_string(n)});
+        argv.insert(argv.end(), {kMbell, "--export", (out / "cal.ics").string()});
+        ASSERT_EQ(run(argv, inst.dir()).code, kKilled) << n;
     }
     EXPECT_EQ(read_file(out / "cal.ics"), "old calendar\n");
     EXPECT_EQ(temporaries(out.path()).size(), 1u);
