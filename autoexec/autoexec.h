@@ -35,11 +35,6 @@ inline constexpr int kReadError = 100;
 inline constexpr int kWriteError = 101;
 }  // namespace dos_error
 
-// The DOS code for a failed call's errno; `fallback` where DOS had no code
-// of its own (100 for reads, 101 for writes). A copy of mbell's map
-// (base/runtime_error.h), so that mbpath links none of mbell's code.
-int dos_code(int err, int fallback);
-
 // Exit code of a refusal (see Refusal).
 inline constexpr int kRefusalExit = 1;
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "autoexec/autoexec.h"
+#include "autoexec/file_io.h"
 #include "base/runtime_error.h"
 
 namespace mb {
