@@ -311,10 +311,15 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
         out << file_name(path) << ": " << counts_line(plan.counts) << " (dry run: nothing stored)\n";
         return 0;
     }
-    if (plan.edit.database_changed())
-        write_store_edit(store, change_of(plan.edit, ids), before_write);
-    else if (was_damaged)
-        mended.save(store.directory());
+    try {
+        if (plan.edit.database_changed())
+            write_store_edit(store, change_of(plan.edit, ids), before_write);
+        else if (was_damaged)
+            mended.save(store.directory());
+    } catch (const FileRefusal& e) {
+        err << "mbell: " << e.why() << "; nothing imported\n";
+        return 1;
+    }
     out << file_name(path) << ": " << counts_line(plan.counts) << "\n";
     return 0;
 }
