@@ -85,6 +85,10 @@ if(MB_HELPER_DIR)
   set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/helper_program.cpp APPEND PROPERTY
     COMPILE_DEFINITIONS "MB_HELPER_DIR=\"${MB_HELPER_DIR}\"")
 endif()
+if(MB_PACKAGED)
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/store/data_folder.cpp APPEND PROPERTY
+    COMPILE_DEFINITIONS "MB_PACKAGE_DATA_DIR=\"${MB_PACKAGE_DATA_DIR}\"")
+endif()
 
 # Everything of mbell and its helpers except the terminal backend and the
 # entry points, so that tests link the whole program against the headless

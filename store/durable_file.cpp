@@ -223,7 +223,7 @@ std::optional<std::string> read_whole_file(const std::string& path) {
     return bytes;
 }
 
-void make_directories(const std::string& path) {
+void make_directories(const std::string& path, unsigned mode) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return;
@@ -231,8 +231,8 @@ void make_directories(const std::string& path) {
         raise_errno_error(dos_error::kPathNotFound, "make " + path);
     }
     const std::string parent = directory_of(path);
-    if (parent != path && parent != "." && parent != "/") make_directories(parent);
-    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) raise_errno_error(dos_error::kPathNotFound, "make " + path);
+    if (parent != path && parent != "." && parent != "/") make_directories(parent, mode);
+    if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) raise_errno_error(dos_error::kPathNotFound, "make " + path);
 }
 
 }  // namespace mb

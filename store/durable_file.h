@@ -52,8 +52,9 @@ void remove_stale_temporaries(const std::string& directory);
 // run-time error.
 std::optional<std::string> read_whole_file(const std::string& path);
 
-// Makes `path` and its missing parents (mode 0777 less the umask).
-void make_directories(const std::string& path);
+// Makes `path` and its missing parents (`mode` less the umask; a folder
+// already there keeps its own).
+void make_directories(const std::string& path, unsigned mode = 0777);
 
 // The file `path` names once its symbolic links are followed: `path`
 // itself when it is not a link or does not exist; the path a dangling link
