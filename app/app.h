@@ -12,7 +12,9 @@
 #include "platform/platform.h"
 #include "platform/video.h"
 #include "screen/display.h"
+#include "ui/main_screen.h"
 #include "ui/main_screen_state.h"
+#include "ui/screen_context.h"
 
 namespace mb {
 
@@ -22,7 +24,7 @@ struct Directories {
 };
 
 // The buffer, the console attribute and the terminal (the Display) are
-// what screen/ is given; the rest is for app/, calendar/, ui/ and output/.
+// what screen/ is given; ui/ and output/ are given the pieces they use.
 struct App : Display {
     explicit App(const Platform& p) : Display(p.terminal), platform(p) {}
 
@@ -34,9 +36,14 @@ struct App : Display {
     DueList due;                      // calendar/
     MainScreenState main;             // ui/
     std::string saying_line;          // output/: centred saying, or empty
-    KeyEvent key;                     // ui/: the key event shared by the key loops
 
-    void clear_key() { key = KeyEvent{}; }
+    // What the screens are lent of the above; they refer to it, so an App
+    // stays where it was made.
+    ScreenContext screens{*this, store, today, due, platform.clock, platform.speaker, platform.printer};
+    MainScreen main_screen{screens, main, saying_line};
+
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
 };
 
 }  // namespace mb

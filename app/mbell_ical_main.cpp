@@ -38,6 +38,7 @@ int sync_folder(IcalRun& run) {
     mb::sync::SyncContext context;
     context.today = *today;
     context.stamp = std::time(nullptr);
+    context.verbose = run.options.verbose;
     const int code = mb::sync::run_sync(store, run.options.sync_folder, context, run.out, run.err);
     flush_report(run, "write the sync report");
     return code;

@@ -11,6 +11,7 @@
 #include "store/data_files.h"
 #include "store/directories.h"
 #include "store/install_lock.h"
+#include "store/store_edit.h"
 #include "store/install_slot.h"
 #include "store/record_file.h"
 #include "base/runtime_error.h"
@@ -28,10 +29,11 @@ namespace {
 constexpr char kLookingFor[] = "Mindbell is looking for stuff in ";
 
 // The slot as MBINST left it: trimmed (not upper-cased: the file system keeps
-// case); a slot beginning with Z counts as not set.
+// case); a slot beginning with Z counts as not set, one beginning with ~/
+// names a folder below the home folder.
 void find_install_directory(App& app) {
     app.dirs.start = current_directory();
-    std::optional<std::string> slot = slot_directory(app.platform.install_slot);
+    std::optional<std::string> slot = install_directory_of(app.platform.install_slot, home_directory());
     if (!slot) {
         app.dirs.install = app.dirs.start;
         return;
@@ -70,27 +72,28 @@ int short_exit(App& app) {
 }
 
 void main_loop(App& app) {
+    MainScreen& screen = app.main_screen;
     for (;;) {
-        app.key = read_key(app);
-        char c = app.key.upper();
+        const KeyEvent key = read_key(app);
+        char c = key.upper();
         if (c >= 'A' && c <= 'F') {
-            slot_menu(app, c);
+            slot_menu(screen, c);
         } else if (c == 'M') {
-            run_add_screen(app);
-            build_due_list(app.due, app.today.day_number);
-            draw_main_screen(app);
+            run_add_screen(app.screens);
+            build_due_list(app.due, app.today.day_number, app.store);
+            draw_main_screen(screen);
         } else if (c == 'H') {
             main_screen_help(app);
-            draw_main_screen(app);
+            draw_main_screen(screen);
         } else if (c == 'P') {
-            print_main_screen(app);
-            draw_main_screen(app);
+            print_main_screen(screen);
+            draw_main_screen(screen);
         } else if (c == ' ') {
-            draw_main_screen(app);
+            draw_main_screen(screen);
         }
-        if (app.key.scan == scan::kDown && app.main.down_count != 0) scroll_down(app);
-        if (app.key.scan == scan::kUp && app.main.up_count != 0) scroll_up(app);
-        if (app.key.ends_loop()) return;
+        if (key.scan == scan::kDown && app.main.down_count != 0) scroll_down(screen);
+        if (key.scan == scan::kUp && app.main.up_count != 0) scroll_up(screen);
+        if (key.ends_loop()) return;
     }
 }
 
@@ -134,15 +137,21 @@ int run_mbell(App& app) {
             write_missing_file_lines(app, "Error, the file help.dat is missing.");
             return short_exit(app);
         }
+        // An import or sync killed midway is finished before anything reads
+        // the messages or their counters.
+        finish_cut_store_edit(app.store);
         cursor_off(app.screen);
         app.main.first_shown = 1;
         app.main.banner_pending = true;
-        build_due_list(app.due, app.today.day_number);
-        if (!choose_saying(app)) {
+        build_due_list(app.due, app.today.day_number, app.store);
+        const std::optional<std::string> saying =
+            choose_saying(app, app.store, app.today.day_number, app.platform.random, app.dirs.install);
+        if (!saying) {
             cursor_on(app.screen);
             return short_exit(app);
         }
-        draw_main_screen(app);
+        app.saying_line = *saying;
+        draw_main_screen(app.main_screen);
         main_loop(app);
         shut_down(app);
         return 0;

@@ -30,7 +30,7 @@
 #include "base/records.h"
 #include "app/startup.h"
 #include "support/headless.h"
-#include "ui/edit_screen.h"
+#include "ui/edit_month.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     fs::current_path(full);
     const double floor = median_us(runs, read_whole_file);
     mb::DueList due;
-    const double build = median_us(runs, [&] { mb::build_due_list(due, today); });
+    const double build = median_us(runs, [&] { mb::build_due_list(due, today, mb::MessageStore(full.string())); });
     const double startup = start_up_us(runs);
     const std::vector<std::string> list = {"--list", "--date=2026-12-20"};
     const std::vector<std::string> days = {"--days=31", "--date=2026-12-20"};

@@ -55,7 +55,7 @@ void for_each_due(const MessageStore& store, DayNumber today, Visit&& visit) {
 
 // Rebuilds the list from the store's messages. More than 1000 due messages:
 // the first 1000 in display order are kept.
-void build_due_list(DueList& due, DayNumber today, const MessageStore& store = MessageStore());
+void build_due_list(DueList& due, DayNumber today, const MessageStore& store);
 // Takes the entry at `position` (1 to due_count) out of the list.
 void remove_due_entry(DueList& due, int position);
 

@@ -108,7 +108,7 @@ bool calendar_property(std::string_view line) {
 constexpr std::string_view kMappedProperties[] = {"BEGIN",  "END",     "UID",   "SUMMARY",       "DTSTART",
                                                   "DTEND",  "DURATION", "DUE",  "RRULE",         "EXRULE",
                                                   "RDATE",  "EXDATE",  "STATUS", "RECURRENCE-ID", "COMPLETED",
-                                                  "TRIGGER", "TZID", "TZOFFSETFROM", "TZOFFSETTO"};
+                                                  "TRIGGER", "TZID", "TZOFFSETFROM", "TZOFFSETTO", "X-MINDBELL-NEXT"};
 
 bool mapped_property(std::string_view line) {
     const std::string_view name = property_name(line);

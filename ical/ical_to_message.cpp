@@ -25,6 +25,8 @@ constexpr std::size_t kTextWidth = 119;
 // A series with COUNT is followed this many occurrences at most to find
 // whether it has ended; a longer one is taken as still running.
 constexpr int kMaxCounted = 5000;
+// The dates of a rule followed whatever the time they take.
+constexpr int kAlwaysListed = 64;
 
 // Nor is any series followed for longer than this.
 constexpr std::chrono::milliseconds kIterationTime{5};
@@ -310,8 +312,18 @@ private:
                 nearest("only the first of its repeat rules (RRULE) is held");
             if (const std::string why = never_occurs(rule); !why.empty())
                 return skipped("its repeat rule can never occur: " + why + " (" + rule_text(rule) + ")");
+            first_listed_ = first_listed_occurrence(rule, icalproperty_get_dtstart(dtstart));
             map_rule(rule);
             if (in_.outcome == Outcome::skipped) return false;
+            // A series still to begin begins on the first date its own rule
+            // gives, whatever the nearest rule Mindbell holds would give.
+            if (first_listed_ && start_.day >= today_ && *first_listed_ != r_.target) {
+                const bool other_day = date_of(*first_listed_).day != date_of(r_.target).day;
+                r_.target = *first_listed_;
+                if (other_day && r_.kind == kind::kMonthly && !holds_nth_weekday(r_))
+                    nearest("it begins on " + iso(r_.target) + ", its first date, and then repeats on day " +
+                            std::to_string(date_of(r_.target).day) + " of every month");
+            }
             if (rule.count > 0 || !icaltime_is_null_time(rule.until)) {
                 bool out_of_time = false;
                 std::optional<DayNumber> next =
@@ -329,6 +341,8 @@ private:
         }
         if (r_.kind == kind::kOneTime) {
             if (r_.target < today_) return skipped("a one-time event on " + iso(r_.target) + ", before today");
+        } else if (const auto next = mindbell_next()) {
+            r_.target = *next;
         } else if (r_.target < today_) {
             r_.target = next_on_or_after_today();
         }
@@ -336,6 +350,41 @@ private:
         if (r_.target < kFirstDay) return skipped("its date " + iso(r_.target) + " lies before 1980");
         map_alarms();
         return true;
+    }
+
+    // The date Mindbell shows next of another client's series
+    // (X-MINDBELL-NEXT, written by a dismissal in Mindbell), when it is one
+    // of the series' dates as Mindbell holds them.
+    std::optional<DayNumber> mindbell_next() const {
+        for (icalproperty* p = icalcomponent_get_first_property(item_, ICAL_X_PROPERTY); p;
+             p = icalcomponent_get_next_property(item_, ICAL_X_PROPERTY)) {
+            const char* name = icalproperty_get_x_name(p);
+            if (!name || std::string_view(name) != "X-MINDBELL-NEXT") continue;
+            const char* value = icalproperty_get_value_as_string(p);
+            if (!value) return std::nullopt;
+            const std::string v(value);
+            if (v.size() != 8 || v.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+            const int year = std::stoi(v.substr(0, 4)), month = std::stoi(v.substr(4, 2)), day = std::stoi(v.substr(6, 2));
+            if (!is_valid_date(month, day, year)) return std::nullopt;
+            const DayNumber next = day_number_of(month, day, year);
+            if (next < r_.target || next > kLastDay) return std::nullopt;
+            // Stepped as a dismissal steps it: about a century of days at most.
+            MessageRecord r = r_;
+            for (int i = 0; i < 40000 && r.target < next; ++i) r.target = next_occurrence(r, r.target);
+            return r.target == next ? std::optional<DayNumber>(next) : std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    // The first occurrence of the series as libical lists it (a DTSTART
+    // that the rule does not give is not one), in this machine's dates.
+    std::optional<DayNumber> first_listed_occurrence(const icalrecurrencetype& exact, icaltimetype dtstart) const {
+        icalrecur_iterator* it = icalrecur_iterator_new(by_days(exact), dtstart);
+        if (!it) return std::nullopt;
+        const icaltimetype t = icalrecur_iterator_next(it);
+        icalrecur_iterator_free(it);
+        if (icaltime_is_null_time(t)) return std::nullopt;
+        return day_number_of(t.month, t.day, t.year) + zone_shift_;
     }
 
     std::string end_text(const icalrecurrencetype& rule) const {
@@ -368,8 +417,10 @@ private:
             icaltimetype t = icalrecur_iterator_next(it);
             if (icaltime_is_null_time(t)) break;
             DayNumber d = day_number_of(t.month, t.day, t.year) + shift;
-            // Out of time, as out of count: a series still running.
-            const bool late = std::chrono::steady_clock::now() > deadline;
+            // Out of time, as out of count: a series still running. The
+            // first dates are always looked at, so that a short series is
+            // found ended however busy the machine is.
+            const bool late = i >= kAlwaysListed && std::chrono::steady_clock::now() > deadline;
             if (d >= today_ || (counted && (i + 1 == kMaxCounted || late))) {
                 found = std::max(d, today_);
                 break;
@@ -579,9 +630,22 @@ private:
                 nearest("it repeats on several days of the month (" + rule_text(rule) + "): held on the first listed");
             short v = by_day.front();
             if (icalrecurrencetype_day_position(v) == 0) {
-                r_.kind = kind::kWeekly;
-                r_.target = first_weekday_from(r_.target - zone_shift_, weekday_of_byday(v)) + zone_shift_;
-                nearest("every " + weekday_name(weekday_of_byday(v)) + " of the month (" + rule_text(rule) + "): held as weekly");
+                // Every such weekday of a month (or a position among them,
+                // BYSETPOS): a monthly rule stays monthly, on its first
+                // date's weekday of the month, or its day of the month.
+                r_.target = first_listed_.value_or(r_.target);
+                const Date f = date_of(r_.target);
+                if (by_day.size() == 1 && by_list(rule.by_set_pos).empty()) {
+                    const int n = (f.day - 1) / 7 + 1;
+                    r_.ordinal = static_cast<std::uint8_t>(n);
+                    r_.weekday = static_cast<std::uint8_t>(weekday_of_day_number(r_.target));
+                    nearest("every " + weekday_name(weekday_of_byday(v)) + " of the month (" + rule_text(rule) +
+                            "): held as the " + ordinal_word(n) + " " + weekday_name(r_.weekday) +
+                            " of every month");
+                } else {
+                    nearest("some weekdays of the month (" + rule_text(rule) + "): held as day " +
+                            std::to_string(f.day) + " of every month");
+                }
                 return;
             }
             hold_nth(nth_of(v, rule), weekday_of_byday(v), 1, true);
@@ -724,6 +788,8 @@ private:
     Moment start_{0, 0};
     // Days from the start's date in its own time zone to its date here.
     DayNumber zone_shift_ = 0;
+    // The series' first date by its own rule (libical's), when it has one.
+    std::optional<DayNumber> first_listed_;
     bool unknown_zone_noted_ = false;
 };
 

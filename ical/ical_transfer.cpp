@@ -1,8 +1,5 @@
 #include "ical/ical_transfer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,13 +10,16 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/runtime_error.h"
 #include "store/data_files.h"
+#include "store/durable_file.h"
 #include "store/install_lock.h"
 #include "store/message_ids.h"
-#include "base/runtime_error.h"
+#include "store/store_edit.h"
 #include "ical/calendar_reader.h"
 #include "ical/calendar_writer.h"
 #include "ical/ical_mapping.h"
+#include "ical/library_quiet.h"
 #include "ical/parallel.h"
 #include "ical/report_text.h"
 
@@ -30,20 +30,9 @@ bool is_message(std::uint8_t k) { return k >= kind::kNonDated && k <= kind::kPer
 
 std::string file_name(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-bool write_all(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// A plain file (or a new one) is written beside itself and renamed over, so
-// that a failed export (a full disk) leaves the former export whole; a
-// device, a pipe or standard output is written as it is.
+// A file is replaced durably (store/durable_file.h), so that a failed export
+// (a full disk) leaves the former export whole; standard output is written
+// as it is.
 bool write_output(const std::string& path, const std::string& text, std::ostream& out, std::string& why) {
     if (path == "-") {
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -51,48 +40,33 @@ bool write_output(const std::string& path, const std::string& text, std::ostream
         if (!out) why = "standard output cannot be written";
         return static_cast<bool>(out);
     }
-    struct stat st {};
-    const bool exists = ::stat(path.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        const bool ok = fd >= 0 && write_all(fd, text);
-        why = std::strerror(errno);
-        if (fd >= 0 && ::close(fd) != 0 && ok) {
-            why = std::strerror(errno);
-            return false;
-        }
-        return ok;
+    try {
+        write_file_durably(path, text);
+        return true;
+    } catch (const FileRefusal& e) {
+        why = e.why();
+    } catch (const RuntimeError& e) {
+        why = e.sys_errno() != 0 ? std::strerror(e.sys_errno()) : e.line();
     }
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    mode_t mode = 0666;
-    if (exists) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
-    }
-    bool ok = write_all(fd, text) && ::fchmod(fd, mode) == 0;
-    int saved = errno;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        why = std::strerror(saved ? saved : errno);
-        ::unlink(temp.c_str());
-    }
-    return ok;
+    return false;
 }
 
-// mess-of-.uid holds a UID without blanks on one line.
-bool keepable_uid(const std::string& uid) {
-    if (uid.empty()) return false;
-    for (char c : uid)
-        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
+// A damaged mess-of-.uid mended (a UID twice, a control character in one),
+// with one line on `err` when it was. True when it was.
+bool mend_ids(MessageIds& ids, const std::vector<MessageRecord>& records, std::ostream& err) {
+    const std::size_t replaced = ids.repair(records);
+    if (replaced > 0) err << "mbell: " << repaired_ids_line(replaced) << "\n";
+    return replaced > 0;
+}
+
+// A database that is there but cannot be opened is the open's run-time
+// error (access denied, say), not a missing one: false only when it is
+// missing.
+bool database_there(const MessageStore& store) {
+    if (store.exists()) return true;
+    std::error_code ec;
+    if (!std::filesystem::exists(store.directory() + "/" + kMessageFile, ec)) return false;
+    (void)store.record_count();  // raises the open's run-time error
     return true;
 }
 
@@ -107,6 +81,8 @@ std::string derived_uid(const icalcomponent* item) {
         h = (h ^ 0xFF) * 1099511628211ULL;
     };
     mix(icalcomponent_kind_to_string(icalcomponent_isa(c)));
+    // Two events whose UIDs cannot be kept stay two.
+    if (const char* uid = icalcomponent_get_uid(c); uid && *uid) mix(uid);
     for (icalproperty_kind k : {ICAL_DTSTART_PROPERTY, ICAL_RRULE_PROPERTY, ICAL_DUE_PROPERTY, ICAL_SUMMARY_PROPERTY}) {
         icalproperty* p = icalcomponent_get_first_property(c, k);
         char* text = p ? icalproperty_as_ical_string_r(p) : nullptr;
@@ -133,26 +109,40 @@ bool same_record(const MessageRecord& a, const MessageRecord& b) { return encode
 
 int run_export(const MessageStore& store, const std::string& path, std::time_t now, std::ostream& out,
                std::ostream& err) {
-    // A database that is there but cannot be opened is the open's run-time
-    // error (access denied, say), not a missing one.
-    std::error_code ec;
-    if (!store.exists() && !std::filesystem::exists(store.directory() + "/" + kMessageFile, ec)) {
+    if (!database_there(store)) {
         err << "mbell: no message database in " << store.directory() << "\n";
         return 1;
     }
-    const std::vector<MessageRecord> records = store.read_all();
-    MessageIds ids = MessageIds::load(store.directory());
+    // The messages are read and their new UIDs kept under the UID lock, so
+    // that an import or sync beside the export (which hold it throughout)
+    // never has its UIDs written over, and a running mbell, which holds it
+    // while it takes or frees a slot, never has a slot change in between.
+    std::vector<MessageRecord> records;
     std::vector<long> live;
     std::vector<std::string> uids;
-    std::map<long, std::string> made;
-    for (long n = 0; n < static_cast<long>(records.size()); ++n) {
-        if (!is_message(records[n].kind)) continue;
-        live.push_back(n);
-        if (auto uid = ids.uid_of(n)) {
-            uids.push_back(*uid);
-        } else {
-            uids.push_back(make_uid());
-            made.emplace(n, uids.back());
+    long unkept = 0;
+    std::string unkept_why;
+    {
+        const UidLock uid_lock = UidLock::acquire(store.directory());
+        records = store.read_all();
+        MessageIds ids = MessageIds::load(store.directory());
+        bool made = mend_ids(ids, records, err);
+        for (long n = 0; n < static_cast<long>(records.size()); ++n) {
+            if (!is_message(records[static_cast<std::size_t>(n)].kind)) continue;
+            live.push_back(n);
+            if (auto uid = ids.uid_of(n)) {
+                uids.push_back(*uid);
+            } else {
+                uids.push_back(ids.ensure(n));
+                made = true;
+                ++unkept;
+            }
+        }
+        try {
+            if (made) ids.save(store.directory());
+            unkept = 0;
+        } catch (const RuntimeError& e) {
+            unkept_why = e.line();
         }
     }
     const std::string text = calendar_text_of(live.size(), [&](std::size_t i) {
@@ -163,45 +153,128 @@ int run_export(const MessageStore& store, const std::string& path, std::time_t n
         err << "mbell: " << path << ": " << why << "\n";
         return 1;
     }
-    if (made.empty()) return 0;
-    // Read again just before writing, so that a message finished meanwhile
-    // by a running mbell keeps its UID dropped.
-    try {
-        MessageIds fresh = MessageIds::load(store.directory());
-        for (const auto& [n, uid] : made)
-            if (!fresh.uid_of(n)) fresh.set(n, uid);
-        fresh.save(store.directory());
-    } catch (const RuntimeError& e) {
-        err << "mbell: the UIDs cannot be kept in " << kMessageIdsFile << " (" << e.line()
-            << "); the next export gives " << made.size() << " messages new ones\n";
+    if (unkept > 0) {
+        err << "mbell: the UIDs cannot be kept in " << kMessageIdsFile << " (" << unkept_why
+            << "); the next export gives " << unkept << " messages new ones\n";
         return 1;
     }
     return 0;
 }
 
+namespace {
+
+// The events of a file, each mapped as soon as it is parsed and freed at
+// once; `derived[i]` is the UID of an event whose own cannot be kept.
+struct ImportFile {
+    std::vector<Incoming> incoming;
+    std::vector<std::string> derived;
+};
+
+// An empty text, or why the file cannot be read.
+std::string read_events(const std::string& path, DayNumber today, ImportFile& file) {
+    std::string text;
+    std::string error = read_file_text(path, text);
+    if (!error.empty()) return error;
+    const LibraryQuiet quiet;
+    return visit_calendar(
+        text,
+        [&](std::size_t n) {
+            file.incoming.resize(n);
+            file.derived.resize(n);
+        },
+        [&](std::size_t i, const icalcomponent* item) {
+            file.incoming[i] = to_message(item, today);
+            if (file.incoming[i].record && !sound_uid(file.incoming[i].uid)) file.derived[i] = derived_uid(item);
+        });
+}
+
+// The import worked out on values: the report, the counts and the edit of
+// the database. `fresh` new messages need `room` free slots at least.
+struct ImportPlan {
+    std::vector<std::string> lines;
+    Counts counts;
+    long fresh = 0;
+    long room = 0;
+    MessageEdit edit;
+};
+
+// An event to store, by its index in the file, with the record of the
+// message its UID already holds (-1: a new message).
+struct Placed {
+    std::size_t item;
+    long number;
+    std::string_view uid;
+};
+
+// Which events are stored and where, with the report lines in file order.
+std::vector<Placed> place_events(const ImportFile& file, const std::vector<MessageRecord>& records,
+                                 const MessageIds& ids, ImportPlan& plan) {
+    std::unordered_map<std::string_view, long> held;  // the UIDs of the messages
+    for (const auto& [n, uid] : ids.all())
+        if (n < static_cast<long>(records.size()) && is_message(records[static_cast<std::size_t>(n)].kind))
+            held.emplace(uid, n);
+    std::vector<Placed> placed;
+    placed.reserve(file.incoming.size());
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(file.incoming.size());
+    for (std::size_t i = 0; i < file.incoming.size(); ++i) {
+        const Incoming& in = file.incoming[i];
+        plan.lines.insert(plan.lines.end(), in.report.begin(), in.report.end());
+        if (!in.record) {
+            ++plan.counts.skipped;
+            continue;
+        }
+        const std::string_view uid = sound_uid(in.uid) ? std::string_view(in.uid) : std::string_view(file.derived[i]);
+        if (!in.uid.empty() && !sound_uid(in.uid))
+            plan.lines.push_back(quoted_summary(in.summary) + ": its UID (" + std::to_string(in.uid.size()) +
+                                 " bytes) holds control characters or is too long for a UID: it is kept as " +
+                                 std::string(uid) + "; imported as nearest");
+        if (!seen.insert(uid).second) {
+            plan.lines.push_back(quoted_summary(in.summary) + ": an earlier event of the file has the same UID; skipped");
+            ++plan.counts.skipped;
+            continue;
+        }
+        const auto h = held.find(uid);
+        placed.push_back({i, h == held.end() ? -1 : h->second, uid});
+        plan.fresh += h == held.end();
+    }
+    return placed;
+}
+
+ImportPlan plan_import(const ImportFile& file, std::vector<MessageRecord> records, const MessageIds& ids) {
+    ImportPlan plan{{}, {}, 0, 0, MessageEdit({}, {})};
+    const std::vector<Placed> placed = place_events(file, records, ids, plan);
+    plan.edit = MessageEdit(std::move(records), ids);
+    plan.room = plan.edit.room();
+    if (plan.fresh > plan.room) return plan;
+    for (const Placed& p : placed) {
+        const MessageRecord& record = *file.incoming[p.item].record;
+        if (p.number < 0) {
+            plan.edit.add(record, std::string(p.uid));
+            ++plan.counts.added;
+        } else if (same_record(plan.edit.records()[static_cast<std::size_t>(p.number)], record)) {
+            ++plan.counts.unchanged;
+        } else {
+            plan.edit.change(p.number, record);
+            ++plan.counts.updated;
+        }
+    }
+    return plan;
+}
+
+}  // namespace
+
 int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNumber today, std::ostream& out,
-               std::ostream& err) {
-    if (!store.exists()) {
+               std::ostream& err, const WriteStep& before_write) {
+    // A dry run reads with the right to read alone.
+    const MessageStore reader(store.directory(), StoreAccess::read_only);
+    const MessageStore& source = dry_run ? reader : store;
+    if (!database_there(source)) {
         err << "mbell: no message database in " << store.directory() << "\n";
         return 1;
     }
-    // Each event is mapped as soon as it is parsed, and freed at once.
-    std::string text;
-    std::vector<Incoming> incoming;
-    std::vector<std::string> derived;  // the UID of an event whose own cannot be kept
-    std::string error = read_file_text(path, text);
-    if (error.empty())
-        error = visit_calendar(
-            text,
-            [&](std::size_t n) {
-                incoming.resize(n);
-                derived.resize(n);
-            },
-            [&](std::size_t i, const icalcomponent* item) {
-                incoming[i] = to_message(item, today);
-                if (incoming[i].record && !keepable_uid(incoming[i].uid)) derived[i] = derived_uid(item);
-            });
-    if (!error.empty()) {
+    ImportFile file;
+    if (const std::string error = read_events(path, today, file); !error.empty()) {
         err << "mbell: " << file_name(path) << ": " << error << "; nothing imported\n";
         return 1;
     }
@@ -212,104 +285,37 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
         err << "mbell: " << store.directory() << " is in use by a running mbell; end it and import again\n";
         return 1;
     }
+    // Held from the reading of the UIDs to the last write, so that an
+    // export beside the import waits rather than writes over them.
+    std::optional<UidLock> uid_lock;
+    if (!dry_run) {
+        uid_lock.emplace(UidLock::acquire(store.directory()));
+        finish_cut_store_edit(store, before_write);
+    }
     // The settings are read before anything is written: a missing stat.inf
     // stops the import here, not after the messages were replaced.
-    (void)store.settings();
+    (void)source.settings();
 
-    std::vector<MessageRecord> records = store.read_all();
-    MessageIds ids = MessageIds::load(store.directory());
-    std::unordered_map<std::string_view, long> held;  // into `ids`, used before `ids` takes the new UIDs
-    for (const auto& [n, uid] : ids.all())
-        if (n < static_cast<long>(records.size()) && is_message(records[static_cast<std::size_t>(n)].kind)) held.emplace(uid, n);
-
-    // The events to store, by their index in `incoming`, each with the
-    // record of the message its UID already holds (-1: a new message).
-    struct Placed {
-        std::size_t item;
-        long number;
-    };
-    std::vector<Placed> placed;
-    placed.reserve(incoming.size());
-    std::vector<std::string_view> uids(incoming.size());
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(incoming.size());
-    Counts counts;
-    for (std::size_t i = 0; i < incoming.size(); ++i) {
-        const Incoming& in = incoming[i];
-        for (const std::string& line : in.report) out << line << "\n";
-        if (!in.record) {
-            ++counts.skipped;
-            continue;
-        }
-        uids[i] = keepable_uid(in.uid) ? std::string_view(in.uid) : std::string_view(derived[i]);
-        if (!in.uid.empty() && !keepable_uid(in.uid))
-            out << "\"" << printable(in.summary) << "\": its UID holds blanks, which Mindbell cannot keep: it is kept as "
-                << uids[i] << "; imported as nearest\n";
-        if (!seen.insert(uids[i]).second) {
-            out << "\"" << printable(in.summary) << "\": an earlier event of the file has the same UID; skipped\n";
-            ++counts.skipped;
-            continue;
-        }
-        auto h = held.find(uids[i]);
-        placed.push_back({i, h == held.end() ? -1 : h->second});
-    }
-
-    long fresh = 0;
-    for (const Placed& p : placed) fresh += p.number < 0;
-    const long room = store.free_slot_count();
-    if (fresh > room) {
-        err << "mbell: " << file_name(path) << " holds " << fresh << " new messages, but only " << room
+    std::vector<MessageRecord> records = source.read_all();
+    const MessageIds ids = MessageIds::load(store.directory());
+    MessageIds mended = ids;
+    const bool was_damaged = mend_ids(mended, records, err);
+    ImportPlan plan = plan_import(file, std::move(records), mended);
+    for (const std::string& line : plan.lines) out << line << "\n";
+    if (plan.fresh > plan.room) {
+        err << "mbell: " << file_name(path) << " holds " << plan.fresh << " new messages, but only " << plan.room
             << " can still be added; nothing imported\n";
         return 1;
     }
-
-    records.reserve(records.size() + static_cast<std::size_t>(fresh));
-    std::map<std::uint8_t, int> added_kinds, removed_kinds;
-    std::size_t next_free = 0;
-    std::vector<std::pair<long, std::string>> new_ids;
-    for (const Placed& p : placed) {
-        const MessageRecord& record = *incoming[p.item].record;
-        if (p.number >= 0) {
-            MessageRecord& old = records[static_cast<std::size_t>(p.number)];
-            if (same_record(old, record)) {
-                ++counts.unchanged;
-                continue;
-            }
-            ++removed_kinds[old.kind];
-            ++added_kinds[record.kind];
-            old = record;
-            ++counts.updated;
-            continue;
-        }
-        while (next_free < records.size() && records[next_free].kind != kind::kFree) ++next_free;
-        if (next_free == records.size())
-            records.push_back(record);
-        else
-            records[next_free] = record;
-        new_ids.emplace_back(static_cast<long>(next_free), std::string(uids[p.item]));
-        ++added_kinds[record.kind];
-        ++counts.added;
-    }
-
     if (dry_run) {
-        out << file_name(path) << ": " << counts_line(counts) << " (dry run: nothing stored)\n";
+        out << file_name(path) << ": " << counts_line(plan.counts) << " (dry run: nothing stored)\n";
         return 0;
     }
-    if (counts.added + counts.updated > 0) {
-        // The new UIDs go first: an import cut off after the database was
-        // replaced still knows its events, and importing the file again adds
-        // none of them twice. Until then they name slots that are free, whose
-        // UIDs an add or a replace drops.
-        // The lock is held: the UIDs read above are still those on the disk.
-        if (!new_ids.empty()) {
-            for (auto& [n, uid] : new_ids) ids.set(n, std::move(uid));
-            ids.save(store.directory());
-        }
-        store.replace_all(records);
-        for (const auto& [k, n] : removed_kinds) store.count_removed(k, n);
-        for (const auto& [k, n] : added_kinds) store.count_added(k, n);
-    }
-    out << file_name(path) << ": " << counts_line(counts) << "\n";
+    if (plan.edit.database_changed())
+        write_store_edit(store, change_of(plan.edit, ids), before_write);
+    else if (was_damaged)
+        mended.save(store.directory());
+    out << file_name(path) << ": " << counts_line(plan.counts) << "\n";
     return 0;
 }
 

@@ -9,11 +9,14 @@
 #include <string>
 
 #include "store/message_store.h"
+#include "store/store_edit.h"
 
 namespace mb::ical {
 
 // Writes every message to FILE ("-": `out`), a UID kept for each in
-// mess-of-.uid. Takes no lock: it only reads the messages. Exit code 0 or 1.
+// mess-of-.uid. Takes no install lock, so it runs beside an interactive
+// mbell; it waits for the UID lock (store/install_lock.h) while an import or
+// a sync runs. Exit code 0 or 1.
 int run_export(const MessageStore& store, const std::string& path, std::time_t now, std::ostream& out,
                std::ostream& err);
 
@@ -22,7 +25,9 @@ int run_export(const MessageStore& store, const std::string& path, std::time_t n
 // `dry_run`. An event whose UID is held updates its message. Holds the
 // install-directory lock while it changes the files; a bad file, a held
 // lock or too few free slots change nothing. Exit code 0 or 1.
+// The messages, their counters and UIDs change in one store edit
+// (store/store_edit.h); `before_write` is called before each of its writes.
 int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNumber today, std::ostream& out,
-               std::ostream& err);
+               std::ostream& err, const WriteStep& before_write = {});
 
 }  // namespace mb::ical

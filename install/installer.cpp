@@ -32,13 +32,6 @@ bool has_install_slot(RecordFile& program) {
     return length == kInstallSlotLength;
 }
 
-// mbell trims the slot before it changes to the directory, so a name that
-// does not survive the trim would send it elsewhere.
-bool fits_slot(const std::string& directory) {
-    return directory.size() <= static_cast<std::size_t>(kInstallSlotLength) && !directory.empty() &&
-           directory.back() != ' ';
-}
-
 // The system refuses to open a program that is being run for writing.
 bool is_running(const std::string& name) {
     int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
@@ -91,13 +84,23 @@ std::string shown(std::string text) {
     return text;
 }
 
+// Why a directory longer than the slot cannot be recorded below the home
+// folder either.
+std::string home_reason(const std::string& directory, const std::optional<std::string>& home) {
+    if (!home) return "and there is no home folder to record it below;";
+    const std::optional<std::string> relative = home_relative(directory, home);
+    if (!relative) return "and it does not lie below the home folder " + *home + ";";
+    return "and as " + *relative + " it is " + std::to_string(relative->size()) + " characters long;";
+}
+
 // A directory the slot cannot name. A copied mbell may still name the
 // installation it came from, whose messages it would then use: that slot is
 // unset, so that it names none.
-int refuse_directory(RecordFile& program, const std::string& directory, const LineWriter& write_line) {
-    write_line("Error! The directory " + directory +
-               (directory.size() > static_cast<std::size_t>(kInstallSlotLength) ? " is longer than 50 characters;"
-                                                                                 : " ends in a blank;"));
+int refuse_directory(RecordFile& program, const std::string& directory, const std::optional<std::string>& home,
+                     const LineWriter& write_line) {
+    const bool too_long = directory.back() != ' ';
+    write_line("Error! The directory " + directory + (too_long ? " is longer than 50 characters;" : " ends in a blank;"));
+    if (too_long) write_line(home_reason(directory, home));
     const std::string named = named_directory(program);
     if (named.empty()) {
         program.close();
@@ -111,9 +114,19 @@ int refuse_directory(RecordFile& program, const std::string& directory, const Li
     return 1;
 }
 
+// What the slot records for `directory`: the directory itself, else, where
+// it is too long, its path below the home folder as "~/...".
+std::optional<std::string> slot_text_for(const std::string& directory, const std::optional<std::string>& home) {
+    if (fits_slot(directory)) return directory;
+    if (directory.back() == ' ') return std::nullopt;
+    std::optional<std::string> relative = home_relative(directory, home);
+    if (relative && fits_slot(*relative)) return relative;
+    return std::nullopt;
+}
+
 }  // namespace
 
-int run_mbinst(SystemClock& clock, const LineWriter& write_line) {
+int run_mbinst(SystemClock& clock, const LineWriter& write_line, const std::optional<std::string>& home) {
     try {
         if (MessageStore store; !store.exists()) {
             CivilDate d = clock.read_date();
@@ -148,9 +161,11 @@ int run_mbinst(SystemClock& clock, const LineWriter& write_line) {
             return 1;
         }
         const std::string directory = current_directory();
-        if (!fits_slot(directory)) return refuse_directory(program, directory, write_line);
+        const std::optional<std::string> text = slot_text_for(directory, home);
+        if (!text) return refuse_directory(program, directory, home, write_line);
         write_line("Installing Mindbell in sub-directory " + directory);
-        write_slot(program, directory);
+        if (*text != directory) write_line("(recorded as " + *text + ", below the home folder " + *home + ")");
+        write_slot(program, *text);
         program.close();
         write_line("");
         write_line("All done.");

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/app.h"
+#include "screen/display.h"
 #include "store/data_files.h"
 #include "store/record_file.h"
 #include "output/data_formats.h"
@@ -63,8 +63,8 @@ class Viewer {
 public:
     // Before any page has set a range, the range is the start page alone, so
     // PgUp and PgDn on an entry page without a range of its own do nothing.
-    Viewer(App& app, int start)
-        : app_(app), current_(start), range_first_(start), range_last_(start) {}
+    Viewer(Display& display, int start)
+        : display_(display), current_(start), range_first_(start), range_last_(start) {}
 
     void show(int page) {
         HelpPage p = read_help_page(page);
@@ -73,23 +73,23 @@ public:
             range_last_ = p.range_last;
         }
         jumps_ = p.jumps;
-        clear_screen(app_);
+        clear_screen(display_);
         for (std::size_t k = 0; k < kHelpLineCount; ++k) {
             const std::string& line = p.lines[k];
             if (line.empty()) continue;
             // A longer line would overwrite the frame's right edge.
-            write_at(app_.screen, std::string_view(line).substr(0, kVisibleLineChars),
+            write_at(display_.screen, std::string_view(line).substr(0, kVisibleLineChars),
                      static_cast<int>(k) + 2, 3, attr::kText);
         }
         // Its bottom edge on row 21 covers line 20.
-        draw_frame(app_.screen, 1, 1, 80, 21);
+        draw_frame(display_.screen, 1, 1, 80, 21);
     }
 
     void run() {
         show(current_);
         for (;;) {
-            app_.key = read_key(app_);
-            char c = app_.key.upper();
+            const KeyEvent key = read_key(display_);
+            char c = key.upper();
             if (c >= '1' && c <= '9') {
                 const Jump& j = jumps_[static_cast<std::size_t>(c - '1')];
                 if (j.flag > 0) {
@@ -97,7 +97,7 @@ public:
                     show(current_);
                 }
             }
-            switch (app_.key.scan) {
+            switch (key.scan) {
                 case scan::kPgUp:
                 case scan::kCtrlPgUp:
                     if (current_ - 1 < range_first_) {
@@ -117,14 +117,12 @@ public:
                 default:
                     break;
             }
-            if (app_.key.ends_loop()) break;
+            if (key.ends_loop()) break;
         }
-        // The caller's own key loop also ends on X and Esc: it must not see them.
-        app_.clear_key();
     }
 
 private:
-    App& app_;
+    Display& display_;
     int current_;
     int range_first_;
     int range_last_;
@@ -133,20 +131,20 @@ private:
 
 // Written over the key letters M P H of the main screen's key box just
 // before the viewer clears the screen.
-void mark_key_box(App& app) { write_at(app.screen, "***", 2, 5, attr::kLabel); }
+void mark_key_box(Display& display) { write_at(display.screen, "***", 2, 5, attr::kLabel); }
 
 }  // namespace
 
-void show_help(App& app, int page) { Viewer(app, page).run(); }
+void show_help(Display& display, int page) { Viewer(display, page).run(); }
 
-void main_screen_help(App& app) {
-    mark_key_box(app);
-    show_help(app, 1);
+void main_screen_help(Display& display) {
+    mark_key_box(display);
+    show_help(display, 1);
 }
 
-void slot_menu_help(App& app) {
-    mark_key_box(app);
-    show_help(app, 5);
+void slot_menu_help(Display& display) {
+    mark_key_box(display);
+    show_help(display, 5);
 }
 
 }  // namespace mb

@@ -4,10 +4,10 @@
 
 namespace mb {
 
-struct App;
+struct Display;
 
-void show_help(App& app, int page);
-void main_screen_help(App& app);  // page 1
-void slot_menu_help(App& app);    // page 5
+void show_help(Display& display, int page);
+void main_screen_help(Display& display);  // page 1
+void slot_menu_help(Display& display);    // page 5
 
 }  // namespace mb

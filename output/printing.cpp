@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "base/day_number.h"
-#include "app/app.h"
+#include "calendar/due_list.h"
+#include "platform/platform.h"
+#include "store/message_store.h"
 #include "base/runtime_error.h"
 #include "base/text.h"
 
@@ -100,38 +102,39 @@ private:
 
 }  // namespace
 
-void print_shown_messages(App& app) {
+void print_shown_messages(Printer& printer, const MessageStore& store, const DueList& due, int first_shown,
+                          const std::string& saying_line) {
     PrintJob job;
-    job.line(app.saying_line);
+    job.line(saying_line);
     job.line("");
     job.line("");
     // The shown messages in one read of the file.
     std::vector<DueEntry> entries;
     std::vector<long> records;
-    for (int i = app.main.first_shown; i <= app.main.first_shown + 5; ++i) {
-        const DueEntry e = app.due.entry(i);
+    for (int i = first_shown; i <= first_shown + 5; ++i) {
+        const DueEntry e = due.entry(i);
         if (e.kind != kind::kNonDated && !prints_with_date(e.kind)) continue;
         entries.push_back(e);
         records.push_back(e.record);
     }
-    const std::vector<MessageRecord> shown = app.store.read_many(records);
+    const std::vector<MessageRecord> shown = store.read_many(records);
     for (std::size_t n = 0; n < shown.size(); ++n) {
         if (entries[n].kind == kind::kNonDated)
             job.block(kNonDatedShown, shown[n]);
         else
             job.block(dated_header(entries[n].kind, shown[n].target), shown[n]);
     }
-    job.send(app.platform.printer);
+    job.send(printer);
 }
 
-void print_one_message(App& app, int position) {
-    DueEntry e = app.due.entry(position);
+void print_one_message(Printer& printer, const MessageStore& store, const DueList& due, int position) {
+    DueEntry e = due.entry(position);
     if (e.kind != kind::kNonDated && !prints_with_date(e.kind)) return;  // a slot that shows nothing
-    MessageRecord r = app.store.read(e.record);
+    MessageRecord r = store.read(e.record);
     std::string header = e.kind == kind::kNonDated ? std::string(kNonDatedOne) : dated_header(e.kind, r.target);
     PrintJob job;
     job.block(header, r);
-    job.send(app.platform.printer);
+    job.send(printer);
 }
 
 }  // namespace mb

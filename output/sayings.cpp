@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "platform/platform.h"
+#include "screen/display.h"
+#include "store/message_store.h"
 #include "store/data_files.h"
 #include "store/directories.h"
 #include "store/record_file.h"
@@ -24,14 +26,14 @@ namespace {
 // most this many entries.
 constexpr long kMaxDeckEntries = 32767;
 
-void write_missing_lines(App& app, const std::string& file) {
-    console_write_line(app, "Mindbell is looking in " + console_text(app.dirs.install) + " sub-directory.");
-    console_write_line(app, "Error, missing file " + file);
-    console_write_line(app, "You may need to run the program MBINST");
-    console_write_line(app, "for Mindbell to find its overlay & data files.");
-    console_write_line(app, "Oh yah, when you run MBINST, you must be in");
-    console_write_line(app, "the sub-directory that Mindbell resides.");
-    cursor_on(app.screen);
+void write_missing_lines(Display& display, const std::string& install_dir, const std::string& file) {
+    console_write_line(display, "Mindbell is looking in " + console_text(install_dir) + " sub-directory.");
+    console_write_line(display, "Error, missing file " + file);
+    console_write_line(display, "You may need to run the program MBINST");
+    console_write_line(display, "for Mindbell to find its overlay & data files.");
+    console_write_line(display, "Oh yah, when you run MBINST, you must be in");
+    console_write_line(display, "the sub-directory that Mindbell resides.");
+    cursor_on(display.screen);
 }
 
 std::array<std::uint8_t, kDeckRecordSize> encode_i16(std::int16_t v) {
@@ -103,7 +105,7 @@ void write_deck_record(RecordFile& f, long position, std::int16_t value) {
 // is not valid for the sayings there are (a damaged or mismatched
 // saypnt.dat) is rebuilt as a new cycle over every saying of saywhat.dat
 // before the draw, so the draw can neither fail nor repeat endlessly.
-std::int16_t draw_from_deck(App& app, long sayings) {
+std::int16_t draw_from_deck(RandomSource& random, long sayings) {
     bool whole_records = false;
     std::vector<std::int16_t> deck = read_deck_records(whole_records);
     bool rebuilt = !whole_records || !deck_is_valid(deck, sayings);
@@ -118,7 +120,7 @@ std::int16_t draw_from_deck(App& app, long sayings) {
 
     int r = deck[0];
     if (r == 1) r = n;  // a new cycle: the one left undrawn is a candidate again
-    int p = std::clamp(app.platform.random.uniform(1, r), 1, r);
+    int p = std::clamp(random.uniform(1, r), 1, r);
     std::swap(deck[static_cast<std::size_t>(p)], deck[static_cast<std::size_t>(r)]);
     deck[0] = static_cast<std::int16_t>(r - 1);
 
@@ -141,14 +143,15 @@ std::int16_t draw_from_deck(App& app, long sayings) {
 
 }  // namespace
 
-bool choose_saying(App& app) {
+std::optional<std::string> choose_saying(Display& display, MessageStore& store, DayNumber today,
+                                         RandomSource& random, const std::string& install_dir) {
     if (!file_exists(kSayingsFile)) {
-        write_missing_lines(app, kSayingsFile);
-        return false;
+        write_missing_lines(display, install_dir, kSayingsFile);
+        return std::nullopt;
     }
     if (!file_exists(kDeckFile)) {
-        write_missing_lines(app, kDeckFile);
-        return false;
+        write_missing_lines(display, install_dir, kDeckFile);
+        return std::nullopt;
     }
 
     // saying_day follows the days MBELL starts on, sayings on or off; it is
@@ -156,25 +159,24 @@ bool choose_saying(App& app) {
     // saying again rather than drawing twice.
     bool new_day = false;
     SettingsRecord settings;
-    app.store.update_settings([&](SettingsRecord& s) {
-        new_day = s.saying_day != app.today.day_number;
-        if (new_day) s.saying_day = app.today.day_number;
+    store.update_settings([&](SettingsRecord& s) {
+        new_day = s.saying_day != today;
+        if (new_day) s.saying_day = today;
         settings = s;
     });
 
-    app.saying_line.clear();
-    if (settings.sayings_on != 1) return true;
+    if (settings.sayings_on != 1) return std::string();
 
     long sayings = saying_count();
-    if (sayings == 0) return true;  // nothing to show; the deck is left alone
+    if (sayings == 0) return std::string();  // nothing to show; the deck is left alone
 
     // A saying_number that saywhat.dat no longer holds (a shorter file put in
     // on the same day) gets a fresh draw instead of a failed read.
     bool draw = new_day || settings.saying_number < 0 || settings.saying_number >= sayings;
-    std::int16_t number = draw ? draw_from_deck(app, sayings) : settings.saying_number;
-    app.saying_line = centre_text(read_saying(number));
-    if (draw) app.store.update_settings([number](SettingsRecord& s) { s.saying_number = number; });
-    return true;
+    std::int16_t number = draw ? draw_from_deck(random, sayings) : settings.saying_number;
+    std::string line = centre_text(read_saying(number));
+    if (draw) store.update_settings([number](SettingsRecord& s) { s.saying_number = number; });
+    return line;
 }
 
 }  // namespace mb

@@ -1,12 +1,21 @@
 // The saying of the day, drawn once a day from the deck in saypnt.dat.
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "base/records.h"
+
 namespace mb {
 
-struct App;
+struct Display;
+class MessageStore;
+class RandomSource;
 
-// Sets app.saying_line. Returns false when a sayings file is missing: the
+// The saying line of today: centred, or empty when sayings are off or there
+// are none. nullopt when a sayings file is missing in `install_dir`: the
 // lines naming it are written and MBELL is to end (exit code 0).
-bool choose_saying(App& app);
+std::optional<std::string> choose_saying(Display& display, MessageStore& store, DayNumber today,
+                                         RandomSource& random, const std::string& install_dir);
 
 }  // namespace mb

@@ -1,9 +1,11 @@
 #include "store/directories.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <vector>
 
 #include "base/runtime_error.h"
@@ -18,6 +20,18 @@ std::string current_directory() {
         buf.resize(buf.size() * 2);
     }
     return std::string(buf.data());
+}
+
+std::optional<std::string> home_directory() {
+    // A relative HOME would make the folder depend on the current one.
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return std::string(home);
+    std::vector<char> buf(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buf.data(), buf.size(), &found) != 0 || found == nullptr ||
+        found->pw_dir == nullptr || found->pw_dir[0] != '/')
+        return std::nullopt;
+    return std::string(found->pw_dir);
 }
 
 void change_directory(const std::string& path, const std::string& place) {

@@ -1,15 +1,17 @@
 #include "store/message_ids.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <set>
 #include <charconv>
-#include <fstream>
 #include <random>
 
 #include "base/runtime_error.h"
+#include "base/text.h"
+#include "store/durable_file.h"
 
 namespace mb {
 namespace {
@@ -18,8 +20,17 @@ std::string ids_path(const std::string& directory) {
     return directory.empty() || directory == "." ? kMessageIdsFile : directory + "/" + kMessageIdsFile;
 }
 
-// "RECORD UID": a record number, one blank, a UID without blanks.
-bool parse_line(std::string_view line, long& record, std::string& uid) {
+// Files whose UIDs are escaped begin with this line; a file without it
+// holds each UID as it is (as every file did before UIDs with blanks).
+constexpr std::string_view kEscapedHeader = "mindbell-uid 2";
+
+// A blank or a control character; "%" is escaped too once the file has the
+// header, and stands for itself in a file without it.
+bool breaks_line(unsigned char c) { return c <= ' ' || c == 0x7F; }
+
+// "RECORD UID": a record number, one blank, a UID without blanks (escaped
+// or as it is).
+bool parse_line(std::string_view line, bool escaped, long& record, std::string& uid) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::size_t blank = line.find(' ');
     if (blank == std::string_view::npos || blank == 0) return false;
@@ -27,65 +38,64 @@ bool parse_line(std::string_view line, long& record, std::string& uid) {
     if (ec != std::errc() || end != line.data() + blank || record < 0) return false;
     const std::string_view rest = line.substr(blank + 1);
     if (rest.empty() || rest.find(' ') != std::string_view::npos) return false;
+    if (escaped) {
+        std::optional<std::string> plain = percent_unescape(rest);
+        if (!plain || plain->empty()) return false;
+        uid = std::move(*plain);
+        return true;
+    }
     uid.assign(rest);
     return true;
-}
-
-void write_all(int fd, const std::string& bytes, const std::string& name) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int code = dos_code_of_errno(errno, dos_error::kWriteError);
-            ::close(fd);
-            raise_runtime_error(code, "write " + name);
-        }
-        done += static_cast<std::size_t>(n);
-    }
 }
 
 }  // namespace
 
 MessageIds MessageIds::load(const std::string& directory) {
+    const std::optional<std::string> text = read_whole_file(ids_path(directory));
+    return text ? from_text(*text) : MessageIds();
+}
+
+MessageIds MessageIds::from_text(std::string_view text) {
     MessageIds ids;
-    std::ifstream in(ids_path(directory), std::ios::binary);
-    std::string line;
     long record = 0;
     std::string uid;
-    while (std::getline(in, line))
-        if (parse_line(line, record, uid)) ids.set(record, uid);
+    bool escaped = false;
+    for (bool first = true; !text.empty(); first = false) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (first && line == kEscapedHeader) {
+            escaped = true;
+            continue;
+        }
+        if (parse_line(line, escaped, record, uid)) ids.set(record, uid);
+    }
     return ids;
+}
+
+std::string MessageIds::text() const {
+    // Escaped only where a UID needs it, so that a file of plain UIDs stays
+    // as it always was.
+    const bool escaped = std::any_of(by_record_.begin(), by_record_.end(), [](const auto& entry) {
+        return std::any_of(entry.second.begin(), entry.second.end(),
+                           [](char c) { return breaks_line(static_cast<unsigned char>(c)); });
+    });
+    std::string text;
+    if (escaped) text += std::string(kEscapedHeader) + "\n";
+    for (const auto& [record, uid] : by_record_)
+        text += std::to_string(record) + " " + (escaped ? percent_escape(uid, breaks_line) : uid) + "\n";
+    return text;
 }
 
 void MessageIds::save(const std::string& directory) const {
     const std::string name = ids_path(directory);
-    if (by_record_.empty()) {
-        if (::unlink(name.c_str()) != 0 && errno != ENOENT)
-            raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "erase " + name);
+    struct stat st {};
+    // No UID left: no file, unless it is a link the user made, which stays.
+    if (by_record_.empty() && !(::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode))) {
+        if (::unlink(name.c_str()) != 0 && errno != ENOENT) raise_errno_error(dos_error::kWriteError, "erase " + name);
         return;
     }
-    std::string text;
-    for (const auto& [record, uid] : by_record_) text += std::to_string(record) + " " + uid + "\n";
-
-    // A crash leaves the old file or the new one.
-    std::string temp = name + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kAccessDenied), "create " + temp);
-    try {
-        write_all(fd, text, temp);
-        if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) {
-            const int code = dos_code_of_errno(errno, dos_error::kWriteError);
-            ::close(fd);
-            raise_runtime_error(code, "write " + temp);
-        }
-        if (::close(fd) != 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "close " + temp);
-        if (::rename(temp.c_str(), name.c_str()) != 0)
-            raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "write " + name);
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
-    }
+    write_file_durably(name, text());
 }
 
 std::optional<std::string> MessageIds::uid_of(long record) const {
@@ -109,6 +119,35 @@ const std::string& MessageIds::ensure(long record) {
 void MessageIds::set(long record, std::string uid) { by_record_[record] = std::move(uid); }
 
 void MessageIds::forget(long record) { by_record_.erase(record); }
+
+std::size_t MessageIds::repair(const std::vector<MessageRecord>& records) {
+    std::set<std::string_view> seen;
+    std::size_t replaced = 0;
+    for (auto& [record, uid] : by_record_) {
+        if (record >= static_cast<long>(records.size())) break;
+        const std::uint8_t k = records[static_cast<std::size_t>(record)].kind;
+        if (k < kind::kNonDated || k > kind::kPeriod) continue;
+        if (sound_uid(uid) && seen.insert(uid).second) continue;
+        do uid = make_uid();
+        while (!seen.insert(uid).second);
+        ++replaced;
+    }
+    return replaced;
+}
+
+std::string repaired_ids_line(std::size_t replaced) {
+    return kMessageIdsFile + " was damaged (" + std::to_string(replaced) +
+           (replaced == 1 ? " UID held twice or holding control characters); that message has a new UID"
+                          : " UIDs held twice or holding control characters); those messages have new UIDs");
+}
+
+bool sound_uid(std::string_view uid) {
+    if (uid.empty() || uid.size() > kMaxUidBytes) return false;
+    return std::none_of(uid.begin(), uid.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return (c < 0x20 && c != '\t' && c != '\n') || c == 0x7F;
+    });
+}
 
 std::string make_uid() {
     static std::mt19937_64 gen{std::random_device{}()};

@@ -1,7 +1,5 @@
 #include "store/message_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,24 +7,20 @@
 #include <cstdio>
 #include <map>
 
-#include "store/data_files.h"
-#include "store/message_ids.h"
-#include "store/record_file.h"
 #include "base/runtime_error.h"
 #include "base/text.h"
+#include "store/data_files.h"
+#include "store/durable_file.h"
+#include "store/install_lock.h"
+#include "store/message_ids.h"
+#include "store/placement.h"
+#include "store/record_file.h"
 
 namespace mb {
 namespace {
 
 // Scans read this many records at a time.
 constexpr long kChunk = 4096;
-
-std::int16_t* counter_of(SettingsRecord& s, std::uint8_t k) {
-    if (k == kind::kNonDated) return &s.nondated_count;
-    if (k == kind::kOneTime) return &s.onetime_count;
-    if (k >= kind::kYearly && k <= kind::kPeriod) return &s.recurring_count;
-    return nullptr;
-}
 
 // Reads records 0 to count - 1 of an open file in chunks, from the start,
 // while `visit(first, records)` returns true.
@@ -43,20 +37,19 @@ void read_chunks(RecordFile& f, long count, Visit visit) {
     }
 }
 
-// The first free record among the addressable ones, or -1. A free record
-// beyond them (in a file grown by other means) would take a message that
-// nothing ever reads again.
-long first_free(RecordFile& f, long count) {
-    long found = -1;
-    read_chunks(f, count, [&found](long first, std::span<const std::uint8_t> records) {
-        for (std::size_t at = 0; at < records.size(); at += kMessageRecordSize)
-            if (RecordView(records.data() + at).kind() == kind::kFree) {
-                found = first + static_cast<long>(at / kMessageRecordSize);
-                return false;
-            }
-        return true;
+// The free slots of an open file by the one rule (store/placement.h).
+FreeSlots free_slots_in(RecordFile& f, long count) {
+    f.seek(0);
+    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min(kChunk, std::max(count, 1L))) *
+                                    kMessageRecordSize);
+    long first = -kChunk;
+    return FreeSlots(count, [&](long n) {
+        if (n >= first + kChunk) {
+            first = n;
+            f.read_many(chunk.data(), std::min(kChunk, count - first));
+        }
+        return RecordView(chunk.data() + static_cast<std::size_t>(n - first) * kMessageRecordSize).kind();
     });
-    return found;
 }
 
 // The three lines of the archive entry of a message archived today
@@ -139,31 +132,25 @@ void MessageStore::replace(long record, const MessageRecord& r) {
 }
 
 void MessageStore::require_free_slot() const {
-    RecordFile f = RecordFile::open_existing(path(kMessageFile), kMessageRecordSize);
-    const long count = addressable(f);
-    const bool room = count < kMaxMessageRecords || first_free(f, count) >= 0;
-    f.close();
-    if (!room) raise_runtime_error(dos_error::kWriteError, "add to " + kMessageFile);
+    if (free_slot_count() == 0) raise_runtime_error(dos_error::kWriteError, "add to " + kMessageFile);
 }
 
 long MessageStore::free_slot_count() const {
-    long free = 0;
-    long count = 0;
-    scan([&free, &count](long, const RecordView& v) {
-        ++count;
-        if (v.kind() == kind::kFree) ++free;
-    });
-    return free + (kMaxMessageRecords - count);
+    RecordFile f = open_to_read();
+    const long room = free_slots_in(f, addressable(f)).room();
+    f.close();
+    return room;
 }
 
 long MessageStore::add(const MessageRecord& r) {
+    // The slot and its UID change together, never between an export's
+    // reading of the messages and its giving them UIDs.
+    const UidLock uid_lock = UidLock::acquire(directory_);
     RecordFile f = RecordFile::open_existing(path(kMessageFile), kMessageRecordSize);
     const long count = addressable(f);
-    long slot = first_free(f, count);
-    if (slot < 0) {
-        if (count >= kMaxMessageRecords) raise_runtime_error(dos_error::kWriteError, "add to " + kMessageFile);
-        slot = count;
-    }
+    const std::optional<long> found = free_slots_in(f, count).take();
+    if (!found) raise_runtime_error(dos_error::kWriteError, "add to " + kMessageFile);
+    const long slot = *found;
     const std::int64_t size_before = f.byte_size();
     MessageBytes old{};
     const bool into_gap = slot < count;
@@ -209,6 +196,7 @@ bool MessageStore::finish(long record, FinishHow how, const std::string& today_t
     }
     if (as_freed) as_freed(r);
     r.kind = kind::kFree;
+    const UidLock uid_lock = UidLock::acquire(directory_);
     replace(record, r);
     forget_uid(record);
     count_removed(kind_before);
@@ -228,7 +216,8 @@ std::vector<long> MessageStore::find_text(std::string_view wanted) const {
 }
 
 SettingsRecord MessageStore::settings() const {
-    RecordFile f = RecordFile::open_existing(path(kSettingsFile), kSettingsRecordSize);
+    RecordFile f = access_ == StoreAccess::read_only ? RecordFile::open_for_reading(path(kSettingsFile), kSettingsRecordSize)
+                                                     : RecordFile::open_existing(path(kSettingsFile), kSettingsRecordSize);
     f.seek(0);
     SettingsBytes b;
     f.read(b.data());
@@ -250,6 +239,7 @@ void MessageStore::update_settings(const std::function<void(SettingsRecord&)>& c
 }
 
 void MessageStore::create_new(DayNumber today) {
+    const UidLock uid_lock = UidLock::acquire(directory_);
     RecordFile messages = RecordFile::create(path(kMessageFile), kMessageRecordSize);
     messages.close();
     RecordFile settings_file = RecordFile::create(path(kSettingsFile), kSettingsRecordSize);
@@ -264,16 +254,15 @@ void MessageStore::create_new(DayNumber today) {
 // The counters are 16-bit: they stop at 32767 rather than wrap, and never go
 // below 0 (a counter already at 0 was wrong before).
 void MessageStore::count_added(std::uint8_t k, int n) {
-    update_settings([k, n](SettingsRecord& s) {
-        if (std::int16_t* c = counter_of(s, k); c && *c < INT16_MAX)
-            *c = static_cast<std::int16_t>(std::min<int>(INT16_MAX, *c + n));
-    });
+    KindTally added{};
+    if (k < added.size()) added[k] = n;
+    update_settings([&added](SettingsRecord& s) { set_counters(s, counters_after(counters_of(s), {}, added)); });
 }
 
 void MessageStore::count_removed(std::uint8_t k, int n) {
-    update_settings([k, n](SettingsRecord& s) {
-        if (std::int16_t* c = counter_of(s, k); c && *c > 0) *c = static_cast<std::int16_t>(std::max(0, *c - n));
-    });
+    KindTally removed{};
+    if (k < removed.size()) removed[k] = n;
+    update_settings([&removed](SettingsRecord& s) { set_counters(s, counters_after(counters_of(s), removed, {})); });
 }
 
 std::vector<MessageRecord> MessageStore::read_all() const {
@@ -285,38 +274,14 @@ std::vector<MessageRecord> MessageStore::read_all() const {
 void MessageStore::replace_all(const std::vector<MessageRecord>& records) {
     if (static_cast<long>(records.size()) > kMaxMessageRecords)
         raise_runtime_error(dos_error::kWriteError, "add to " + kMessageFile);
-    const std::string target = path(kMessageFile);
-    struct stat st {};
-    const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kAccessDenied), "create " + temp);
-    ::close(fd);
-    try {
-        RecordFile f = RecordFile::open_existing(temp, kMessageRecordSize);
-        std::vector<std::uint8_t> bytes(records.size() * kMessageRecordSize);
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            const MessageBytes b = encode_message(records[i]);
-            std::copy(b.begin(), b.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i * kMessageRecordSize));
-        }
-        f.write_many(bytes.data(), static_cast<long>(records.size()));
-        if (::chmod(temp.c_str(), mode) != 0)
-            raise_runtime_error(dos_code_of_errno(errno, dos_error::kAccessDenied), "write " + temp);
-        f.sync();
-        f.close();
-        if (::rename(temp.c_str(), target.c_str()) != 0)
-            raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "write " + target);
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
+    std::string bytes;
+    bytes.reserve(records.size() * kMessageRecordSize);
+    for (const MessageRecord& r : records) {
+        const MessageBytes b = encode_message(r);
+        bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
     }
-    // The rename itself on the disk.
-    if (const int dir = ::open(directory_.empty() ? "." : directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    // A crash leaves the old database or the new one, never a mix.
+    write_file_durably(path(kMessageFile), bytes);
 
     MessageIds ids = MessageIds::load(directory_);
     bool changed = false;

@@ -123,11 +123,10 @@ public:
     // Every record, for the programs that change many messages at once
     // (import, sync).
     std::vector<MessageRecord> read_all() const;
-    // Replaces the whole database at once: the new one is written to a
-    // temporary file in the directory, synced and renamed over mess-of-.d8a
-    // (its permission bits kept), so that a crash leaves the old database or
-    // the new one, never a mix. Record numbers are positions in `records`
-    // (at most kMaxMessageRecords). The counters are the caller's to adjust
+    // Replaces the whole database at once, durably (store/durable_file.h),
+    // so that a crash leaves the old database or the new one, never a mix.
+    // Record numbers are positions in `records` (at most
+    // kMaxMessageRecords). The counters are the caller's to adjust
     // (count_added, count_removed); the UIDs of records that turned free are
     // dropped.
     void replace_all(const std::vector<MessageRecord>& records);

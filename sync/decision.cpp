@@ -16,7 +16,7 @@ constexpr std::array<std::array<Action, kSides>, kSides> kTable{{
     /* absent  */ {A::none,        A::import_new, A::none,        A::none,              A::none},
     /* added   */ {A::write_file,  A::conflict,   A::none,        A::none,              A::none},
     /* same    */ {A::none,        A::none,       A::keep,        A::import_change,     A::finish},
-    /* changed */ {A::none,        A::none,       A::write_file,  A::conflict,          A::restore_file},
+    /* changed */ {A::none,        A::none,       A::write_file,  A::merge,             A::restore_file},
     /* gone    */ {A::none,        A::none,       A::remove_file, A::restore_message,   A::forget},
 }};
 
@@ -42,9 +42,9 @@ std::string_view side_name(Side s) {
 }
 
 std::string_view action_name(Action a) {
-    static constexpr std::array<std::string_view, 12> kNames{
-        "none",   "keep",   "adopt",    "write_file",   "remove_file",  "import_new",
-        "import_change", "finish", "forget", "conflict", "restore_file", "restore_message"};
+    static constexpr std::array<std::string_view, 13> kNames{
+        "none",   "keep",   "adopt",  "write_file", "remove_file",  "import_new",     "import_change",
+        "finish", "forget", "merge",  "conflict",   "restore_file", "restore_message"};
     return kNames[static_cast<int>(a)];
 }
 

@@ -26,7 +26,8 @@ enum class Action {
     import_change,    // a changed file: its changes go into the message
     finish,           // the file was removed: the message is finished
     forget,           // gone on both sides: the state lets go of it
-    conflict,         // changed on both sides: both versions are kept
+    merge,            // changed on both sides: the changes to different parts merged
+    conflict,         // added on both sides, or the same part changed differently: both versions are kept
     restore_file,     // removed in the folder but changed here: the file is written back
     restore_message,  // finished here but changed in the folder: it comes back as a message
 };

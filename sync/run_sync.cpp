@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <optional>
 
+#include "store/data_files.h"
 #include "store/install_lock.h"
+#include "store/store_edit.h"
 #include "base/runtime_error.h"
+#include "ical/library_quiet.h"
 #include "ical/report_text.h"
 #include "sync/digest.h"
-#include "sync/durable_file.h"
+#include "store/durable_file.h"
 #include "sync/sync_plan.h"
 #include "sync/sync_state.h"
 #include "sync/vdir.h"
@@ -17,43 +20,6 @@
 namespace mb::sync {
 
 namespace {
-
-std::string database_digest(const std::vector<MessageRecord>& records) {
-    std::string bytes;
-    bytes.reserve(records.size() * kMessageRecordSize);
-    for (const MessageRecord& r : records) {
-        const MessageBytes b = encode_message(r);
-        bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
-    }
-    return content_digest(bytes);
-}
-
-Counters counters_of(const SettingsRecord& s) { return {s.nondated_count, s.onetime_count, s.recurring_count}; }
-
-int counter_index(std::size_t k) { return k == kind::kNonDated ? 0 : k == kind::kOneTime ? 1 : 2; }
-
-// The counters after the plan's messages are counted out and in, stopping
-// at 0 and at 32767 as the store's count_removed and count_added do.
-Counters counters_after(Counters c, const SyncPlan& plan) {
-    for (std::size_t k = kind::kNonDated; k <= kind::kPeriod; ++k) {
-        std::int16_t& n = c[static_cast<std::size_t>(counter_index(k))];
-        if (plan.removed_of_kind[k] > 0 && n > 0) n = static_cast<std::int16_t>(std::max(0, n - plan.removed_of_kind[k]));
-    }
-    for (std::size_t k = kind::kNonDated; k <= kind::kPeriod; ++k) {
-        std::int16_t& n = c[static_cast<std::size_t>(counter_index(k))];
-        if (plan.added_of_kind[k] > 0 && n < INT16_MAX)
-            n = static_cast<std::int16_t>(std::min<int>(INT16_MAX, n + plan.added_of_kind[k]));
-    }
-    return c;
-}
-
-void set_counters(MessageStore& store, const Counters& c) {
-    store.update_settings([&c](SettingsRecord& s) {
-        s.nondated_count = c[0];
-        s.onetime_count = c[1];
-        s.recurring_count = c[2];
-    });
-}
 
 // The folder as the state names it: absolute, links resolved as far as it
 // exists yet (the same path once it is made).
@@ -79,6 +45,10 @@ public:
 
     int run(const std::string& folder_arg) {
         if (!store_.exists()) {
+            // One that is there but cannot be written is the open's run-time
+            // error (access denied), not a missing one.
+            std::error_code ec;
+            if (std::filesystem::exists(dir_ + "/" + kMessageFile, ec)) (void)store_.record_count();
             err_ << "mbell: there is no message database (mess-of-.d8a) in " << dir_ << "; run mbinst there to make one\n";
             return 1;
         }
@@ -100,15 +70,23 @@ public:
             return 1;
         }
         last.folder = folder_;
-        make_directories(folder_);
-        remove_stale_temporaries(folder_);
+        // A missing folder is made only once the sync is known to go ahead.
+        std::error_code ec;
+        const bool folder_there = std::filesystem::exists(folder_, ec);
+        if (folder_there) remove_stale_temporaries(folder_);
         remove_stale_temporaries(dir_);
+        // Held from the reading of the UIDs to the last write, so that an
+        // export beside the sync waits rather than writes over them.
+        const UidLock uid_lock = UidLock::acquire(dir_);
+        finish_cut_store_edit(store_, context_.before_write);
         SyncInputs in;
         in.records = store_.read_all();
-        finish_counters_of_cut_sync(last, in.records);
 
-        in.ids = MessageIds::load(dir_);
-        in.files = read_vdir(folder_);
+        ids_read_ = MessageIds::load(dir_);
+        in.ids = ids_read_;
+        if (const std::size_t mended = in.ids.repair(in.records); mended > 0)
+            err_ << "mbell: " << repaired_ids_line(mended) << "\n";
+        if (folder_there) in.files = read_vdir(folder_);
         in.today = context_.today;
         in.stamp = context_.stamp;
         in.new_uid = context_.new_uid;
@@ -131,9 +109,12 @@ public:
         }
         in.last = last;
 
+        std::optional<ical::LibraryQuiet> quiet(std::in_place);
         SyncPlan plan = plan_sync(in);
+        quiet.reset();
         plan.state.folder = folder_;
-        write_out(plan, in, last);
+        make_directories(folder_);
+        write_out(plan);
         report(plan);
         return 0;
     }
@@ -143,55 +124,31 @@ private:
         if (context_.before_write) context_.before_write(what);
     }
 
-    // A sync cut short between the database and stat.inf: the counters
-    // follow the database it wrote, once.
-    void finish_counters_of_cut_sync(SyncState& last, const std::vector<MessageRecord>& records) {
-        if (!last.pending) return;
-        const PendingCounters p = *last.pending;
-        last.pending.reset();
-        if (database_digest(records) != p.database_digest) return;
-        if (counters_of(store_.settings()) != p.before) return;
-        step("counters");
-        set_counters(store_, p.after);
-    }
-
-    void write_out(const SyncPlan& plan, const SyncInputs& in, const SyncState& last) {
-        Counters after{};
-        if (plan.database_changed) {
-            SyncState marked = last;
-            const Counters before = counters_of(store_.settings());
-            after = counters_after(before, plan);
-            marked.pending = PendingCounters{database_digest(plan.records), before, after};
-            step("state");
-            save_state(dir_, marked);
-        }
-        if (plan.ids_during.all() != in.ids.all()) {
-            step("uids");
-            plan.ids_during.save(dir_);
-        }
+    void write_out(const SyncPlan& plan) {
+        // The database, its counters and UIDs change in one store edit; the
+        // folder's files are written in the middle of it.
+        StoreEditWriter edit(store_,
+                             StoreChange{plan.records, plan.database_changed, ids_read_, plan.ids_during, plan.ids_after,
+                                         plan.removed_of_kind, plan.added_of_kind},
+                             context_.before_write);
+        edit.begin();
         // The folder's entries are synced once, after its last change, but
         // a conflict's copy lands before the write that overwrites its
         // original.
+        // Every name is held to the folder's rule, whatever the state said.
         for (const FileWrite& w : plan.writes) {
+            if (!is_item_file_name(w.name)) raise_runtime_error(dos_error::kAccessDenied, "write " + w.name);
             step("file " + w.name);
-            write_durably(folder_ + "/" + w.name, w.bytes, false);
+            write_file_durably(folder_ + "/" + w.name, w.bytes, SyncDirectory::later);
             if (w.lands_first) sync_directory(folder_);
         }
         for (const std::string& name : plan.removals) {
+            if (!is_item_file_name(name)) raise_runtime_error(dos_error::kAccessDenied, "remove " + name);
             step("remove " + name);
-            remove_durably(folder_ + "/" + name, false);
+            remove_file_durably(folder_ + "/" + name, SyncDirectory::later);
         }
         if (!plan.writes.empty() || !plan.removals.empty()) sync_directory(folder_);
-        if (plan.database_changed) {
-            step("database");
-            store_.replace_all(plan.records);
-            step("counters");
-            set_counters(store_, after);
-        }
-        if (plan.ids_after.all() != MessageIds::load(dir_).all()) {
-            step("uids");
-            plan.ids_after.save(dir_);
-        }
+        edit.finish();
         const std::string text = format_state(plan.state);
         if (read_whole_file(dir_ + "/" + kSyncStateFile) != text) {
             step("state");
@@ -203,6 +160,8 @@ private:
         // File names and texts come from the folder: no control byte reaches the terminal.
         for (const std::string& line : plan.notes) out_ << ical::printable(line) << "\n";
         const SyncCounts& c = plan.counts;
+        const bool changed = c.written || c.removed || c.added || c.changed || c.finished || c.conflicts;
+        if (!changed && !context_.verbose) return;
         out_ << "synced with " << folder_ << ": " << c.written << " written, " << c.removed
              << " removed in the folder; " << c.added << " added, " << c.changed << " changed, " << c.finished
              << " finished in the database; " << c.conflicts << (c.conflicts == 1 ? " conflict" : " conflicts")
@@ -215,6 +174,7 @@ private:
     std::ostream& err_;
     std::string dir_;
     std::string folder_;
+    MessageIds ids_read_;  // as mess-of-.uid holds them, before any mending
 };
 
 }  // namespace

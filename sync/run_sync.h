@@ -34,6 +34,9 @@ struct SyncContext {
     DayNumber today = 0;
     std::time_t stamp = 0;  // DTSTAMP of the files written
     std::function<std::string()> new_uid = make_uid;
+    // The summary line even when the sync changed nothing (a timer's run
+    // that finds nothing to do prints nothing, so cron mails no one).
+    bool verbose = false;
     // Called before each write with what is about to be written ("state",
     // "uids", "file NAME", "remove NAME", "database", "counters"); the crash
     // tests end the process there.
@@ -42,7 +45,7 @@ struct SyncContext {
 
 // Syncs the database of `store` with `folder` (made if missing). The
 // report goes to `out` (one line per conflict or file left alone, then a
-// summary), refusals to `err`. Returns 0, or 1 when the sync cannot run
+// summary when anything changed or `verbose`), refusals to `err`. Returns 0, or 1 when the sync cannot run
 // (no database, the directory held by another mbell, another folder, an
 // empty folder where messages were synced). A file that cannot be read or
 // written is a run-time error, raised to the caller; whatever the sync had

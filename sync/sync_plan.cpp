@@ -6,11 +6,15 @@
 
 #include "base/day_number.h"
 #include "store/data_files.h"
+#include "store/store_edit.h"
 #include "ical/ical_mapping.h"
+#include "ical/ical_rewrite.h"
+#include "ical/report_text.h"
 #include "base/cp437.h"
 #include "base/text.h"
 #include "sync/decision.h"
 #include "sync/digest.h"
+#include "sync/merge.h"
 
 namespace mb::sync {
 
@@ -33,17 +37,7 @@ bool unchanged(const MessageRecord& now, const MessageRecord& synced) {
     return encode_message(now) == encode_message(synced) || canonical(now) == canonical(synced);
 }
 
-bool same_when(const MessageRecord& a, const MessageRecord& b) {
-    return a.kind == b.kind && a.target == b.target && a.ordinal == b.ordinal && a.weekday == b.weekday;
-}
-bool same_reminders(const MessageRecord& a, const MessageRecord& b) {
-    return a.first_advance == b.first_advance && a.step == b.step;
-}
-bool same_text(const MessageRecord& a, const MessageRecord& b) {
-    return trim_right(a.text()) == trim_right(b.text());
-}
-
-std::string quoted(const MessageRecord& r) { return "\"" + cp437_to_utf8(trim_right(r.text())) + "\""; }
+std::string quoted(const MessageRecord& r) { return ical::quoted_summary(cp437_to_utf8(trim_right(r.text()))); }
 
 const char* uid_of_item(const icalcomponent* item) {
     return icalcomponent_get_uid(const_cast<icalcomponent*>(item));
@@ -55,7 +49,9 @@ bool is_override(const icalcomponent* item) {
 
 // The message of a file, read twice: placed on its next occurrence from
 // today on (what an import makes of it; none for a one-time event already
-// past), and on its own dates (to tell what the other side changed).
+// past), and on its own dates (what the file itself tells: the date
+// Mindbell's own file or X-MINDBELL-NEXT names, or another client's
+// series from its first date).
 struct Remote {
     std::string file;
     std::string bytes;
@@ -65,10 +61,16 @@ struct Remote {
     std::vector<std::string> report;
     // A file as it was at the last sync is read only when it is needed.
     bool parsed = false;
+    // Its dates are Mindbell's: its own file, or another client's series
+    // that carries the date Mindbell shows next.
+    bool mindbell_dates = false;
     // The message to keep of a file synced before: one already past when it
     // changed (an appointment not yet dismissed on the other machine) is
     // still a message here.
     const MessageRecord& known() const { return placed ? *placed : *raw; }
+    // Where the file's series stands for Mindbell: where Mindbell left it,
+    // or from today on for a series of another client's.
+    const MessageRecord& standing() const { return mindbell_dates && raw ? *raw : known(); }
 };
 
 struct Local {
@@ -76,28 +78,15 @@ struct Local {
     MessageRecord r;
 };
 
-// The message of one calendar text on its own dates; empty when the text
-// holds none that Mindbell can hold.
-std::optional<MessageRecord> raw_message(std::string_view text) {
-    const ical::ParsedCalendar parsed = ical::read_calendar(text);
-    if (!parsed.ok() || parsed.items.empty()) return std::nullopt;
-    ical::Incoming m = ical::to_message(parsed.items.front(), earliest_day());
-    if (m.outcome == ical::Outcome::skipped) return std::nullopt;
-    return m.record;
-}
-
 class Planner {
 public:
-    explicit Planner(const SyncInputs& in) : in_(in) {
-        plan_.records = in.records;
+    explicit Planner(const SyncInputs& in) : in_(in), edit_(in.records, in.ids) {
         plan_.state.folder = in.last.folder;
     }
 
     SyncPlan run() {
         gather_remote();
         gather_local();
-        for (long n = 0; n < static_cast<long>(plan_.records.size()); ++n)
-            if (plan_.records[static_cast<std::size_t>(n)].kind == kind::kFree) free_slots_.push_back(n);
 
         std::set<std::string> uids;
         for (const auto& [uid, item] : in_.last.items) uids.insert(uid);
@@ -110,7 +99,12 @@ public:
             }
             sync_one(uid);
         }
-        finish_ids();
+        plan_.records = edit_.records();
+        plan_.database_changed = edit_.database_changed();
+        plan_.ids_during = edit_.ids();
+        plan_.ids_after = edit_.ids_after();
+        plan_.removed_of_kind = edit_.removed();
+        plan_.added_of_kind = edit_.added();
         return std::move(plan_);
     }
 
@@ -136,6 +130,11 @@ private:
         std::map<std::string, std::string> file_of_uid;
         for (const VdirFile& f : in_.files) {
             names_in_use_.insert(f.name);
+            if (!f.refused.empty()) {
+                note("skipped: " + f.name + ": " + f.refused + "; the file is left alone");
+                freeze_file(f.name);
+                continue;
+            }
             Remote r;
             r.file = f.name;
             r.bytes = f.bytes;
@@ -199,15 +198,27 @@ private:
             freeze_file(r.file);
             return std::nullopt;
         }
+        if (!sound_uid(placed.uid)) {
+            note("skipped: " + r.file + ": its UID holds control characters or is over " +
+                 std::to_string(kMaxUidBytes) + " bytes; the file is left alone");
+            freeze_file(r.file);
+            return std::nullopt;
+        }
         if (placed.outcome != ical::Outcome::skipped) r.placed = placed.record;
         ical::Incoming raw = ical::to_message(item, earliest_day());
         if (raw.outcome != ical::Outcome::skipped) r.raw = raw.record;
         r.report = std::move(placed.report);
+        // Each changed occurrence is reported as the import reports it.
+        for (const icalcomponent* c : parsed.items)
+            if (c != item)
+                for (std::string& line : ical::to_message(c, in_.today).report) r.report.push_back(std::move(line));
+        r.mindbell_dates = ical::mindbell_calendar(r.bytes) ||
+                           r.bytes.find(std::string(ical::kNextProperty) + ";") != std::string::npos ||
+                           r.bytes.find(std::string(ical::kNextProperty) + ":") != std::string::npos;
         return placed.uid;
     }
 
     void gather_local() {
-        plan_.ids_during = in_.ids;
         std::vector<long> without_uid;
         for (long n = 0; n < static_cast<long>(in_.records.size()); ++n) {
             const MessageRecord& r = in_.records[static_cast<std::size_t>(n)];
@@ -231,7 +242,7 @@ private:
                 while (local_.count(uid) || remote_.count(uid) || in_.last.items.count(uid));
             }
             local_[uid] = {n, r};
-            plan_.ids_during.set(n, uid);
+            edit_.ids().set(n, uid);
         }
     }
 
@@ -248,12 +259,6 @@ private:
         return {};
     }
 
-    std::optional<long> take_slot() {
-        if (next_free_ < free_slots_.size()) return free_slots_[next_free_++];
-        if (static_cast<long>(plan_.records.size()) >= kMaxMessageRecords) return std::nullopt;
-        plan_.records.emplace_back();
-        return static_cast<long>(plan_.records.size()) - 1;
-    }
 
     std::string new_file_name(const std::string& uid, const std::string& preferred = {}) {
         std::string name = preferred.empty() ? file_name_for_uid(uid) : preferred;
@@ -263,70 +268,85 @@ private:
         return name;
     }
 
+    void ensure_read(Remote& r) {
+        if (!r.parsed) read_file_message(r);
+    }
+
+    // The file of a message: the folder's current file with what changed
+    // rewritten, or Mindbell's own form for a message new to the folder.
+    std::string file_bytes(const std::string& uid, const MessageRecord& m, Remote* r, const SyncedItem* b) {
+        if (r) {
+            ensure_read(*r);
+            if (r->raw) {
+                const DayNumber shift = b && !same_series(b->as_synced, m) && b->as_synced.kind == m.kind
+                                            ? m.target - b->as_synced.target
+                                            : 0;
+                if (auto out = ical::rewrite_calendar(r->bytes, *r->raw, m, shift, in_.stamp)) {
+                    if (out->rule_replaced)
+                        note("rewritten: " + r->file + ": its repeat rule cannot give the moved dates of " + quoted(m) +
+                             "; Mindbell's rule took its place");
+                    if (out->first_date_kept)
+                        note("kept: " + r->file + ": " + quoted(m) +
+                             " keeps its first date, which its changed occurrences (RECURRENCE-ID) name; the date "
+                             "Mindbell shows next is in " + std::string(ical::kNextProperty));
+                    return std::move(out->text);
+                }
+                note("rewritten in Mindbell's own form: " + r->file + ": its client's form cannot hold the change to " +
+                     quoted(m));
+            }
+        }
+        return ical::message_calendar(m, uid, in_.stamp);
+    }
+
     // Writes the message as the file `name` and returns its state entry.
-    SyncedItem write(const std::string& uid, long record, const MessageRecord& r, const std::string& name) {
-        std::string bytes = ical::message_calendar(r, uid, in_.stamp);
+    SyncedItem write(const std::string& uid, long record, const MessageRecord& r, const std::string& name,
+                     Remote* current = nullptr, const SyncedItem* base = nullptr) {
+        std::string bytes = file_bytes(uid, r, current, base);
         SyncedItem item{record, r, name, content_digest(bytes)};
         plan_.writes.push_back({name, std::move(bytes)});
         ++plan_.counts.written;
         return item;
     }
 
-    void set_record(long n, const MessageRecord& r) {
-        plan_.records[static_cast<std::size_t>(n)] = r;
-        plan_.database_changed = true;
-    }
 
     // A message of the folder's into a new slot, with its UID.
     bool add_message(const std::string& uid, const MessageRecord& r, const std::string& file,
                      const std::string& digest) {
-        const auto slot = take_slot();
+        const auto slot = edit_.add(r, uid);
         if (!slot) {
             note("skipped: " + file + ": the database is full; left for a later sync");
             return false;
         }
-        set_record(*slot, r);
-        plan_.ids_during.set(*slot, uid);
-        ++plan_.added_of_kind[r.kind];
         ++plan_.counts.added;
         plan_.state.items[uid] = {*slot, r, file, digest};
         return true;
     }
 
-    bool agree(const std::string& uid, const Local& l, Remote& r) {
-        if (!r.parsed) {
-            read_file_message(r);
-            if (!r.placed && !r.raw) return false;
-        }
+    // The file already tells what the database holds: its bytes, or its
+    // message on its own dates (not the date an import would place it on,
+    // which a late dismissal here also reaches). Without a last sync, an
+    // import's placing is the message too.
+    bool agree(const std::string& uid, const Local& l, Remote& r, bool synced_before) {
+        ensure_read(r);
+        if (!r.placed && !r.raw) return false;
         const std::string mine = canonical(l.r);
         return without_stamp(r.bytes) == without_stamp(ical::message_calendar(l.r, uid, 0)) ||
-               (r.placed && canonical(*r.placed) == mine) || (r.raw && canonical(*r.raw) == mine);
+               (r.raw && canonical(*r.raw) == mine) || (!synced_before && r.placed && canonical(*r.placed) == mine);
     }
 
-    // The folder's changes since the last sync applied to the message: what
-    // the other side left as it was stays as it is here (the reminder
-    // reached so far, a date not yet moved on).
-    MessageRecord merged_change(const std::string& uid, const Local& l, const SyncedItem& b, const Remote& r) const {
-        const auto base_raw = raw_message(ical::message_calendar(b.as_synced, uid, 0));
-        const MessageRecord& theirs = r.known();
-        if (!r.raw || !base_raw) return theirs;
-        MessageRecord m = l.r;
-        const bool when = !same_when(*r.raw, *base_raw);
-        const bool reminders = !same_reminders(*r.raw, *base_raw);
-        if (when) {
-            m.kind = theirs.kind;
-            m.target = theirs.target;
-            m.ordinal = theirs.ordinal;
-            m.weekday = theirs.weekday;
-        }
-        if (reminders) {
-            m.first_advance = theirs.first_advance;
-            m.step = theirs.step;
-        }
-        if (when || reminders) m.advance = theirs.advance;
-        if (!same_text(*r.raw, *base_raw)) {
-            m.text_length = theirs.text_length;
-            m.text_chars = theirs.text_chars;
+    // The folder's version for a merge: its parts as the file tells them;
+    // where only it changed the series, the series from where it stands
+    // (from today on, for another client's series Mindbell never wrote).
+    Merged merged(const Local& l, const SyncedItem& b, const Remote& r) const {
+        const MessageRecord& there = r.raw ? *r.raw : r.known();
+        Merged m = merge_message(b.as_synced, l.r, there);
+        if (!m.conflict() && !same_series(there, b.as_synced) && same_series(l.r, b.as_synced)) {
+            const MessageRecord& from = r.standing();
+            m.message.kind = from.kind;
+            m.message.target = from.target;
+            m.message.ordinal = from.ordinal;
+            m.message.weekday = from.weekday;
+            m.message.advance = from.advance;
         }
         return m;
     }
@@ -335,7 +355,7 @@ private:
     // to the folder; the folder's version stays as a new message under a
     // UID made from the old one and the file's digest, so that a sync cut
     // short and run again makes the same copy, not a second one.
-    void keep_both(const std::string& uid, const Local& l, const Remote& r) {
+    void keep_both(const std::string& uid, const Local& l, Remote& r) {
         std::string copy_uid;
         for (int k = 0; copy_uid.empty(); ++k) {
             const std::string candidate = derived_uid(uid + " " + r.digest + (k ? "#" + std::to_string(k) : ""));
@@ -355,7 +375,8 @@ private:
             plan_.writes.push_back({name, std::move(bytes), true});
             ++plan_.counts.written;
         }
-        plan_.state.items[uid] = write(uid, l.record, l.r, r.file);
+        const auto b = in_.last.items.find(uid);
+        plan_.state.items[uid] = write(uid, l.record, l.r, r.file, &r, b == in_.last.items.end() ? nullptr : &b->second);
         ++plan_.counts.conflicts;
         note("conflict: " + quoted(l.r) + " changed here and in the folder; both kept, the folder's version " +
              quoted(r.known()) + " as a new message");
@@ -373,7 +394,7 @@ private:
                           : (l ? Side::added : Side::absent);
         const Side folder = b ? (r ? (r->digest == b->file_digest ? Side::same : Side::changed) : Side::gone)
                               : (r ? Side::added : Side::absent);
-        const bool both_agree = l && r && !(db == Side::same && folder == Side::same) && agree(uid, *l, *r);
+        const bool both_agree = l && r && !(db == Side::same && folder == Side::same) && agree(uid, *l, *r, b != nullptr);
 
         switch (decide(db, folder, both_agree)) {
         case Action::none:
@@ -388,7 +409,7 @@ private:
             plan_.state.items[uid] = {l->record, l->r, r->file, r->digest};
             break;
         case Action::write_file:
-            plan_.state.items[uid] = write(uid, l->record, l->r, r ? r->file : new_file_name(uid));
+            plan_.state.items[uid] = write(uid, l->record, l->r, r ? r->file : new_file_name(uid), r, b);
             break;
         case Action::restore_file:
             plan_.state.items[uid] = write(uid, l->record, l->r, new_file_name(uid, b->file));
@@ -411,50 +432,48 @@ private:
                      " was finished here but changed in the folder; kept as a message again");
             }
             break;
-        case Action::import_change: {
-            const MessageRecord m = merged_change(uid, *l, *b, *r);
-            if (m.kind != l->r.kind) {
-                ++plan_.removed_of_kind[l->r.kind];
-                ++plan_.added_of_kind[m.kind];
+        case Action::import_change:
+        case Action::merge: {
+            const Merged m = merged(*l, *b, *r);
+            if (m.conflict()) {
+                keep_both(uid, *l, *r);
+                break;
             }
-            set_record(l->record, m);
-            ++plan_.counts.changed;
+            change_record(*l, m.message);
             for (const auto& line : r->report) note(line);
-            plan_.state.items[uid] = {l->record, m, r->file, r->digest};
+            // The file is rewritten where it does not yet hold the merge.
+            if (r->raw && canonical(*r->raw) == canonical(m.message))
+                plan_.state.items[uid] = {l->record, m.message, r->file, r->digest};
+            else
+                plan_.state.items[uid] = write(uid, l->record, m.message, r->file, r, b);
             break;
         }
-        case Action::finish: {
-            MessageRecord freed = l->r;
-            freed.kind = kind::kFree;
-            set_record(l->record, freed);
-            ++plan_.removed_of_kind[l->r.kind];
+        case Action::finish:
+            edit_.finish(l->record, l->r);
             ++plan_.counts.finished;
             break;
-        }
         case Action::conflict:
             keep_both(uid, *l, *r);
             break;
         }
     }
 
-    void finish_ids() {
-        for (const auto& [record, uid] : plan_.ids_during.all()) {
-            const bool held = record < static_cast<long>(plan_.records.size()) &&
-                              plan_.records[static_cast<std::size_t>(record)].kind != kind::kFree;
-            if (held) plan_.ids_after.set(record, uid);
-        }
+    void change_record(const Local& l, const MessageRecord& m) {
+        if (encode_message(m) == encode_message(l.r)) return;
+        edit_.change(l.record, m);
+        ++plan_.counts.changed;
     }
 
     const SyncInputs& in_;
     SyncPlan plan_;
+    // The database and its UIDs as the sync changes them.
+    MessageEdit edit_;
     std::map<std::string, Local> local_;
     std::map<std::string, Remote> remote_;
     std::set<std::string> frozen_;
     std::multimap<long, std::string> last_by_record_;
     std::map<std::string, std::string> last_by_file_;
     std::set<std::string> names_in_use_;
-    std::vector<long> free_slots_;
-    std::size_t next_free_ = 0;
 };
 
 }  // namespace

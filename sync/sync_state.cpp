@@ -5,7 +5,9 @@
 #include <sstream>
 #include <vector>
 
-#include "sync/durable_file.h"
+#include "base/text.h"
+#include "store/durable_file.h"
+#include "sync/vdir.h"
 
 namespace mb::sync {
 
@@ -13,42 +15,12 @@ namespace {
 
 constexpr std::string_view kHeader = "mindbell-sync 1";
 
-std::string escape(std::string_view text) {
-    std::string out;
-    for (const unsigned char c : text) {
-        if (c <= 32 || c >= 127 || c == '%') {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
+// Bytes below 33, above 126 and "%" as %XX.
+bool outside_a_field(unsigned char c) { return c <= 32 || c >= 127; }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+std::string escape(std::string_view text) { return percent_escape(text, outside_a_field); }
 
-std::optional<std::string> unescape(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        const int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
-        if (hi < 0 || lo < 0) return std::nullopt;
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-    }
-    return out;
-}
+std::optional<std::string> unescape(std::string_view text) { return percent_unescape(text); }
 
 std::string hex_of(const MessageRecord& r) {
     const MessageBytes b = encode_message(r);
@@ -91,33 +63,17 @@ std::vector<std::string_view> fields_of(std::string_view line) {
     return fields;
 }
 
-std::string counters_text(const Counters& c) {
-    return std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]);
-}
-
 bool parse_item(const std::vector<std::string_view>& f, SyncState& state) {
     if (f.size() != 6) return false;
     auto uid = unescape(f[1]);
     const auto record = number_of<long>(f[2]);
     auto file = unescape(f[3]);
     const auto bytes = record_of_hex(f[5]);
-    if (!uid || uid->empty() || !record || *record < 0 || !file || f[4].empty() || !bytes) return false;
+    // The name is held to the rule of a name read from the folder: the state
+    // never names a path outside it.
+    if (!uid || uid->empty() || !record || *record < 0 || !file || !is_item_file_name(*file) || f[4].empty() || !bytes)
+        return false;
     state.items[*uid] = SyncedItem{*record, *bytes, std::move(*file), std::string(f[4])};
-    return true;
-}
-
-bool parse_counters(const std::vector<std::string_view>& f, SyncState& state) {
-    if (f.size() != 8 || f[1].empty()) return false;
-    PendingCounters p;
-    p.database_digest = std::string(f[1]);
-    for (std::size_t i = 0; i < 3; ++i) {
-        const auto before = number_of<std::int16_t>(f[2 + i]);
-        const auto after = number_of<std::int16_t>(f[5 + i]);
-        if (!before || !after) return false;
-        p.before[i] = *before;
-        p.after[i] = *after;
-    }
-    state.pending = p;
     return true;
 }
 
@@ -126,10 +82,6 @@ bool parse_counters(const std::vector<std::string_view>& f, SyncState& state) {
 std::string format_state(const SyncState& state) {
     std::string out = std::string(kHeader) + "\n";
     out += "folder " + escape(state.folder) + "\n";
-    if (state.pending) {
-        const PendingCounters& p = *state.pending;
-        out += "counters " + p.database_digest + " " + counters_text(p.before) + " " + counters_text(p.after) + "\n";
-    }
     for (const auto& [uid, item] : state.items) {
         out += "item " + escape(uid) + " " + std::to_string(item.record) + " " + escape(item.file) + " " +
                item.file_digest + " " + hex_of(item.as_synced) + "\n";
@@ -156,7 +108,7 @@ SyncState parse_state(const std::string& text, bool& damaged) {
         } else if (!f.empty() && f[0] == "item") {
             ok = parse_item(f, state);
         } else if (!f.empty() && f[0] == "counters") {
-            ok = parse_counters(f, state);
+            ok = true;
         }
         if (!ok) damaged = true;
     }
@@ -171,7 +123,7 @@ SyncState load_state(const std::string& directory, bool& damaged) {
 }
 
 void save_state(const std::string& directory, const SyncState& state) {
-    write_durably(directory + "/" + kSyncStateFile, format_state(state));
+    write_file_durably(directory + "/" + kSyncStateFile, format_state(state));
 }
 
 }  // namespace mb::sync

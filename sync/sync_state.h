@@ -9,14 +9,10 @@
 //   folder /home/me/.calendars/mindbell
 //   item UID RECORD FILE SIZE-DIGEST RECORD-BYTES-IN-HEX
 //
-// While a sync writes the database it also holds one line
-//
-//   counters DATABASE-DIGEST ND OT RC ND OT RC
-//
-// (the digest of the database the sync is about to write, the three
-// counters of stat.inf before and after), so that a sync cut short between
-// the database and stat.inf is finished by the next one, once.
-// It is written crash-safely (a new file, fsync, rename).
+// A line "counters ..." that an earlier version kept while it wrote the
+// database is passed over: the store edit's journal (store/store_edit.h)
+// now finishes a cut sync.
+// It is written durably (store/durable_file.h).
 #pragma once
 
 #include <array>
@@ -37,19 +33,9 @@ struct SyncedItem {
     std::string file_digest;
 };
 
-// nondated_count, onetime_count, recurring_count.
-using Counters = std::array<std::int16_t, 3>;
-
-struct PendingCounters {
-    std::string database_digest;
-    Counters before{};
-    Counters after{};
-};
-
 struct SyncState {
     std::string folder;
     std::map<std::string, SyncedItem> items;  // by UID
-    std::optional<PendingCounters> pending;
 };
 
 std::string format_state(const SyncState& state);

@@ -1,13 +1,16 @@
 // What the two data-file writers share: how they fail, how they write a
-// 16-bit field, and how they replace an output file without leaving half of it.
+// 16-bit field, and how they replace an output file (the durable write
+// every program here uses).
 #pragma once
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "store/durable_file.h"
+#include "base/runtime_error.h"
 
 namespace mb::tools {
 
@@ -37,21 +40,16 @@ inline void put16(std::string& out, std::int16_t v) {
     out.push_back(static_cast<char>(u >> 8));
 }
 
-// Written beside the output and renamed over it, so a failed build never
-// leaves a truncated data file behind.
+// Written durably (store/durable_file.h), so a failed build never leaves a
+// truncated data file behind.
 inline void write_atomically(const std::filesystem::path& out, const std::string& bytes) {
-    std::filesystem::path tmp = out;
-    tmp += ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) fail(tmp.string(), std::string("cannot be written: ") + std::strerror(errno));
-        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        f.close();
-        if (!f) fail(tmp.string(), "write failed");
+    try {
+        write_file_durably(out.string(), bytes);
+    } catch (const FileRefusal& e) {
+        fail(out.string(), e.why());
+    } catch (const RuntimeError& e) {
+        fail(out.string(), "cannot be written: " + (e.sys_errno() != 0 ? std::string(std::strerror(e.sys_errno())) : e.line()));
     }
-    std::error_code ec;
-    std::filesystem::rename(tmp, out, ec);
-    if (ec) fail(out.string(), "cannot be replaced: " + ec.message());
 }
 
 }  // namespace mb::tools

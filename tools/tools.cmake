@@ -1,12 +1,13 @@
 # Build-time writers of the data files that ship with every installation,
 # and the files themselves: ${MB_DATA_DIR}/help.dat, saywhat.dat, saypnt.dat.
-# The tools run on the build machine; they share only output/data_formats.h
-# with MBELL.
+# The tools run on the build machine; they share output/data_formats.h and
+# the durable write with MBELL.
 
 add_executable(mb_make_help tools/make_help.cpp)
 add_executable(mb_make_sayings tools/make_sayings.cpp)
 foreach(tool mb_make_help mb_make_sayings)
   target_include_directories(${tool} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${tool} PRIVATE mindbell_store)
   set_target_properties(${tool} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 endforeach()
 

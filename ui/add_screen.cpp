@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/day_number.h"
-#include "app/app.h"
+#include "ui/screen_context.h"
 #include "base/text.h"
 #include "output/help.h"
 #include "screen/field_input.h"
@@ -18,6 +18,7 @@
 #include "ui/date_column.h"
 #include "ui/date_entry.h"
 #include "ui/edit_screen.h"
+#include "ui/screen_context.h"
 
 namespace mb {
 namespace {
@@ -81,14 +82,14 @@ std::string padded(std::string_view text, std::size_t width) {
     return s;
 }
 
-void mark_arrow(App& app, Position at) {
-    write_at(app.screen, std::string(1, static_cast<char>(kArrow)), at.row, at.col, attr::kText);
+void mark_arrow(ScreenContext& ctx, Position at) {
+    write_at(ctx.display.screen, std::string(1, static_cast<char>(kArrow)), at.row, at.col, attr::kText);
 }
 
-void star_letters(App& app, bool with_change_date) {
+void star_letters(ScreenContext& ctx, bool with_change_date) {
     for (Position p : kMenuLetters) {
         if (!with_change_date && p.row == kChangeDateLetter.row && p.col == kChangeDateLetter.col) continue;
-        star_key(app.screen, p.row, p.col);
+        star_key(ctx.display.screen, p.row, p.col);
     }
 }
 
@@ -100,116 +101,112 @@ const KindRow& kind_row(std::uint8_t k) {
 
 // Stars over the menu, the chosen kind marked, the title: the picture of
 // every step of an adding.
-void prepare_adding(App& app, std::uint8_t k) {
+void prepare_adding(ScreenContext& ctx, std::uint8_t k) {
     const KindRow& r = kind_row(k);
-    star_letters(app, true);
-    write_at(app.screen, " * ", r.row, 24, attr::kMark);
-    write_at(app.screen, padded(r.title, 34), 2, 3, kAddingTitle);
+    star_letters(ctx, true);
+    write_at(ctx.display.screen, " * ", r.row, 24, attr::kMark);
+    write_at(ctx.display.screen, padded(r.title, 34), 2, 3, kAddingTitle);
 }
 
-// Reads a field of `width` at (col, row 21) into the shared key event;
-// true when it was ended by Enter.
-bool read_field_at(App& app, int col, int width, std::string& text) {
-    move_cursor(app.screen, col, kInputRow);
-    read_field(app, width, app.key, text);
-    return app.key.ch == 13;
+// Reads a field of `width` at (col, row 21); true when it was ended by Enter.
+bool read_field_at(ScreenContext& ctx, int col, int width, std::string& text) {
+    move_cursor(ctx.display.screen, col, kInputRow);
+    return read_field(ctx.display, width, text).ch == 13;
 }
 
 // Asks until the answer is a number, the field starting as `initial` each
 // time; nullopt when the field is left without Enter.
-std::optional<int> ask_number(App& app, int col, int width, const std::string& initial) {
+std::optional<int> ask_number(ScreenContext& ctx, int col, int width, const std::string& initial) {
     for (;;) {
         std::string text = initial;
-        if (!read_field_at(app, col, width, text)) return std::nullopt;
+        if (!read_field_at(ctx, col, width, text)) return std::nullopt;
         if (std::optional<int> n = parse_number(text)) return n;
     }
 }
 
 // The message text, from an empty text; nullopt unless ended by Enter.
-std::optional<std::string> edit_new_text(App& app) {
+std::optional<std::string> edit_new_text(ScreenContext& ctx) {
     std::string text;
-    int result = 0;
-    move_cursor(app.screen, kNewTextCol, kNewTextRow);
-    edit_message_text(app, text, result);
-    if (result != 13) return std::nullopt;
+    move_cursor(ctx.display.screen, kNewTextCol, kNewTextRow);
+    if (edit_message_text(ctx.display, text).ch != 13) return std::nullopt;
     return text;
 }
 
 // The date, asked until it is resolved; nullopt when the field is
 // left without Enter.
-std::optional<DateEntry> ask_date(App& app, std::uint8_t k) {
+std::optional<DateEntry> ask_date(ScreenContext& ctx, std::uint8_t k) {
     const char* label = k == kind::kPeriod ? "Enter starting date:" : "Enter date:";
     const int field_col = 2 + static_cast<int>(std::string_view(label).size());
     const std::string line = padded(label, kDateExampleCol - 2) + kDateExample;
-    const Date today{app.today.month, app.today.day, app.today.year};
+    const Date today{ctx.today.month, ctx.today.day, ctx.today.year};
     for (;;) {
-        prepare_adding(app, k);
-        write_at(app.screen, line, kInputRow, 2, attr::kKey);
+        prepare_adding(ctx, k);
+        write_at(ctx.display.screen, line, kInputRow, 2, attr::kKey);
         std::string text;
-        if (!read_field_at(app, field_col, kDateFieldWidth, text)) return std::nullopt;
+        if (!read_field_at(ctx, field_col, kDateFieldWidth, text)) return std::nullopt;
         DateEntry e = resolve_date_entry(text, today);
         if (e.outcome == DateEntryOutcome::kDate) return e;
         if (e.outcome == DateEntryOutcome::kWrongFormat) {
-            show_wrong_format_box(app);
-            draw_add_screen(app);
+            show_wrong_format_box(ctx.display);
+            draw_add_screen(ctx);
         }
     }
 }
 
 // How many reminders, and from how many days before; nullopt when
 // a field is left without Enter.
-std::optional<Reminders> ask_reminders(App& app, std::uint8_t k) {
-    write_at(app.screen, padded(kTimesPrompt, 75), kInputRow, 2, attr::kKey);
-    std::optional<int> times = ask_number(app, 64, 2, "0");
+std::optional<Reminders> ask_reminders(ScreenContext& ctx, std::uint8_t k) {
+    write_at(ctx.display.screen, padded(kTimesPrompt, 75), kInputRow, 2, attr::kKey);
+    std::optional<int> times = ask_number(ctx, 64, 2, "0");
     if (!times) return std::nullopt;
     if (*times <= 0) return reminders_for(*times, 0);
     for (;;) {
-        write_at(app.screen, padded(kAdvancePrompt, 72), kInputRow, 2, attr::kKey);
-        std::optional<int> days = ask_number(app, 60, 2, decimal(*times));
+        write_at(ctx.display.screen, padded(kAdvancePrompt, 72), kInputRow, 2, attr::kKey);
+        std::optional<int> days = ask_number(ctx, 60, 2, decimal(*times));
         if (!days) return std::nullopt;
         if (std::optional<Reminders> r = reminders_for(*times, *days)) return r;
-        show_wrong_format_box(app);
-        draw_add_screen(app);
-        prepare_adding(app, k);
+        show_wrong_format_box(ctx.display);
+        draw_add_screen(ctx);
+        prepare_adding(ctx, k);
     }
 }
 
 // Kind 6 only: the period in days, at least 1; nullopt when the field
 // is left without Enter.
-std::optional<int> ask_period(App& app, std::uint8_t k) {
+std::optional<int> ask_period(ScreenContext& ctx, std::uint8_t k) {
     for (;;) {
-        write_at(app.screen, padded(kPeriodPrompt, 77), kInputRow, 2, attr::kKey);
-        std::optional<int> days = ask_number(app, 38, 3, "1");
+        write_at(ctx.display.screen, padded(kPeriodPrompt, 77), kInputRow, 2, attr::kKey);
+        std::optional<int> days = ask_number(ctx, 38, 3, "1");
         if (!days) return std::nullopt;
         if (*days >= 1) return days;
-        show_wrong_format_box(app);
-        draw_add_screen(app);
-        prepare_adding(app, k);
+        show_wrong_format_box(ctx.display);
+        draw_add_screen(ctx);
+        prepare_adding(ctx, k);
     }
 }
 
-void show_date_column(App& app, const Date& d) {
-    write_date_column(app.screen, d, kNewTextRow, kDateCol, attr::kKey, attr::kDate);
+void show_date_column(ScreenContext& ctx, const Date& d) {
+    write_date_column(ctx.display.screen, d, kNewTextRow, kDateCol, attr::kKey, attr::kDate);
 }
 
 // A dated message: its date, reminders, period (kind 6) and text asked in
 // turn, then stored; returns when stored or abandoned, before the redraw.
-void add_dated(App& app, std::uint8_t k) {
+void add_dated(ScreenContext& ctx, std::uint8_t k) {
     // A database without room for another message is run-time error 101,
     // found before the user types a message that could not be stored.
-    app.store.require_free_slot();
-    std::optional<DateEntry> date = ask_date(app, k);
+    ctx.store.require_free_slot();
+    std::optional<DateEntry> date = ask_date(ctx, k);
     if (!date) return;
-    std::optional<Reminders> reminders = ask_reminders(app, k);
+    std::optional<Reminders> reminders = ask_reminders(ctx, k);
     if (!reminders) return;
     std::optional<int> period;
     if (k == kind::kPeriod) {
-        period = ask_period(app, k);
+        period = ask_period(ctx, k);
         if (!period) return;
     }
-    write_at(app.screen, padded(kStorePrompt, 75), kInputRow, 2, attr::kKey);
-    show_date_column(app, date->date);
-    std::optional<std::string> text = edit_new_text(app);
+    write_at(ctx.display.screen, padded(kStorePrompt, 75), kInputRow, 2, attr::kKey);
+    show_date_column(ctx, date->date);
+    std::optional<std::string> text = edit_new_text(ctx);
     if (!text) return;
 
     MessageRecord r;
@@ -228,31 +225,35 @@ void add_dated(App& app, std::uint8_t k) {
         r.ordinal = date->ordinal;
         r.weekday = date->weekday;
     }
-    app.store.add(r);
+    ctx.store.add(r);
 }
 
-void help_action(App& app) {
-    show_help(app, kHelpPage);
-    draw_add_screen(app);
+void help_action(ScreenContext& ctx) {
+    show_help(ctx.display, kHelpPage);
+    draw_add_screen(ctx);
 }
-void change_date_action(App& app) {
-    change_today(app);
-    draw_add_screen(app);
+void change_date_action(ScreenContext& ctx) {
+    change_today(ctx);
+    draw_add_screen(ctx);
 }
-void sayings_action(App& app) {
-    toggle_sayings(app);
-    draw_add_screen(app);
+void sayings_action(ScreenContext& ctx) {
+    toggle_sayings(ctx);
+    draw_add_screen(ctx);
 }
-void one_time_action(App& app) { add_dated_message(app, kind::kOneTime); }
-void yearly_action(App& app) { add_dated_message(app, kind::kYearly); }
-void monthly_action(App& app) { add_dated_message(app, kind::kMonthly); }
-void weekly_action(App& app) { add_dated_message(app, kind::kWeekly); }
-void period_action(App& app) { add_dated_message(app, kind::kPeriod); }
+void one_time_action(ScreenContext& ctx) { add_dated_message(ctx, kind::kOneTime); }
+void yearly_action(ScreenContext& ctx) { add_dated_message(ctx, kind::kYearly); }
+void monthly_action(ScreenContext& ctx) { add_dated_message(ctx, kind::kMonthly); }
+void weekly_action(ScreenContext& ctx) { add_dated_message(ctx, kind::kWeekly); }
+void period_action(ScreenContext& ctx) { add_dated_message(ctx, kind::kPeriod); }
+void edit_action(ScreenContext& ctx) {
+    edit_screen(ctx);
+    draw_add_screen(ctx);
+}
 
 struct MenuKey {
     char key;
     Position arrow;  // row 0: nothing marked
-    void (*action)(App&);
+    void (*action)(ScreenContext&);
 };
 constexpr std::array<MenuKey, 10> kMenu = {{
     {'N', {8, 29}, add_nondated_message},
@@ -261,7 +262,7 @@ constexpr std::array<MenuKey, 10> kMenu = {{
     {'M', {14, 29}, monthly_action},
     {'W', {16, 29}, weekly_action},
     {'S', {18, 29}, period_action},
-    {'E', {8, 68}, edit_screen},  // returns having drawn the add screen again
+    {'E', {8, 68}, edit_action},
     {'C', {16, 57}, change_date_action},
     {'D', {13, 57}, sayings_action},
     {'H', {0, 0}, help_action},
@@ -275,88 +276,85 @@ std::optional<Reminders> reminders_for(int times, int days) {
     return Reminders{static_cast<std::uint8_t>(days), static_cast<std::uint8_t>(round_div(days, times))};
 }
 
-void draw_add_screen(App& app) {
-    show_screen_image(app, 2);
-    write_at(app.screen, app.today.date_text, 2, 51, attr::kDate);
-    const SettingsRecord s = app.store.settings();
+void draw_add_screen(ScreenContext& ctx) {
+    show_screen_image(ctx.display, 2);
+    write_at(ctx.display.screen, ctx.today.date_text, 2, 51, attr::kDate);
+    const SettingsRecord s = ctx.store.settings();
     const long total = long{s.nondated_count} + s.onetime_count + s.recurring_count;
     const std::array<std::pair<int, long>, 4> counters = {{
         {2, total}, {23, s.nondated_count}, {39, s.onetime_count}, {56, s.recurring_count},
     }};
     for (const auto& [col, value] : counters) {
-        move_cursor(app.screen, col, 4);
-        write_at_cursor(app, decimal_right(value, 3));
+        move_cursor(ctx.display.screen, col, 4);
+        write_at_cursor(ctx.display, decimal_right(value, 3));
     }
-    write_at(app.screen, "D", 13, 53, attr::kKey);
-    write_at(app.screen, s.sayings_on == 1 ? "Daily sayings are-ON " : "Daily sayings are-OFF", 13, 58, attr::kText);
+    write_at(ctx.display.screen, "D", 13, 53, attr::kKey);
+    write_at(ctx.display.screen, s.sayings_on == 1 ? "Daily sayings are-ON " : "Daily sayings are-OFF", 13, 58, attr::kText);
 }
 
-void show_wrong_format_box(App& app) {
-    draw_frame(app.screen, 22, 10, 61, 14);
+void show_wrong_format_box(Display& display) {
+    draw_frame(display.screen, 22, 10, 61, 14);
     for (std::size_t i = 0; i < kWrongFormatLines.size(); ++i)
-        write_at(app.screen, kWrongFormatLines[i], 11 + static_cast<int>(i), 23, attr::kText);
-    read_key(app);
+        write_at(display.screen, kWrongFormatLines[i], 11 + static_cast<int>(i), 23, attr::kText);
+    read_key(display);
 }
 
-void run_add_screen(App& app) {
-    draw_add_screen(app);
+void run_add_screen(ScreenContext& ctx) {
+    draw_add_screen(ctx);
     for (;;) {
-        app.key = read_key(app);
-        if (app.key.ends_loop()) break;
-        const char c = app.key.upper();
+        const KeyEvent key = read_key(ctx.display);
+        if (key.ends_loop()) break;
+        const char c = key.upper();
         for (const MenuKey& item : kMenu) {
             if (item.key != c) continue;
-            if (item.arrow.row != 0) mark_arrow(app, item.arrow);
-            item.action(app);
+            if (item.arrow.row != 0) mark_arrow(ctx, item.arrow);
+            item.action(ctx);
             break;
         }
-        // Whatever ended a field, the editor or a box stays with the action.
-        app.clear_key();
     }
-    app.clear_key();
 }
 
-void toggle_sayings(App& app) {
-    app.store.update_settings([](SettingsRecord& s) { s.sayings_on = s.sayings_on == 0 ? 1 : 0; });
+void toggle_sayings(ScreenContext& ctx) {
+    ctx.store.update_settings([](SettingsRecord& s) { s.sayings_on = s.sayings_on == 0 ? 1 : 0; });
 }
 
-void change_today(App& app) {
-    star_letters(app, false);
-    write_at(app.screen, " * ", kChangeDateLetter.row, kChangeDateLetter.col - 1, attr::kMark);
-    write_at(app.screen, "Enter new date please:", kInputRow, 2, attr::kText);
+void change_today(ScreenContext& ctx) {
+    star_letters(ctx, false);
+    write_at(ctx.display.screen, " * ", kChangeDateLetter.row, kChangeDateLetter.col - 1, attr::kMark);
+    write_at(ctx.display.screen, "Enter new date please:", kInputRow, 2, attr::kText);
     std::string text;
-    if (!read_field_at(app, 24, kDateFieldWidth, text)) return;
-    NewToday t = parse_new_today(text, Date{app.today.month, app.today.day, app.today.year});
+    if (!read_field_at(ctx, 24, kDateFieldWidth, text)) return;
+    NewToday t = parse_new_today(text, Date{ctx.today.month, ctx.today.day, ctx.today.year});
     if (t.outcome == NewTodayOutcome::kIgnored) return;
     // The system decides: a real date from 1980 to 2099, and the right to
     // set the clock (a pinned today changes for this run only).
-    if (t.outcome == NewTodayOutcome::kWrongFormat || !app.platform.clock.set_date(t.month, t.day, t.year)) {
-        show_wrong_format_box(app);
+    if (t.outcome == NewTodayOutcome::kWrongFormat || !ctx.clock.set_date(t.month, t.day, t.year)) {
+        show_wrong_format_box(ctx.display);
         return;
     }
-    app.today = read_today(app.platform.clock);
+    ctx.today = read_today(ctx.clock);
 }
 
-void add_nondated_message(App& app) {
-    app.store.require_free_slot();
-    prepare_adding(app, kind::kNonDated);
-    write_at(app.screen, kStorePrompt, kInputRow, 2, attr::kKey);
-    write_at(app.screen, "N/A", 23, 13, attr::kKey);
-    if (std::optional<std::string> text = edit_new_text(app)) {
+void add_nondated_message(ScreenContext& ctx) {
+    ctx.store.require_free_slot();
+    prepare_adding(ctx, kind::kNonDated);
+    write_at(ctx.display.screen, kStorePrompt, kInputRow, 2, attr::kKey);
+    write_at(ctx.display.screen, "N/A", 23, 13, attr::kKey);
+    if (std::optional<std::string> text = edit_new_text(ctx)) {
         MessageRecord r;
         r.kind = kind::kNonDated;
         r.ordinal = 0;
         r.weekday = 255;
         r.target = 0;
         r.set_text(*text);
-        app.store.add(r);
+        ctx.store.add(r);
     }
-    draw_add_screen(app);
+    draw_add_screen(ctx);
 }
 
-void add_dated_message(App& app, std::uint8_t k) {
-    if (k >= kind::kOneTime && k <= kind::kPeriod) add_dated(app, k);
-    draw_add_screen(app);
+void add_dated_message(ScreenContext& ctx, std::uint8_t k) {
+    if (k >= kind::kOneTime && k <= kind::kPeriod) add_dated(ctx, k);
+    draw_add_screen(ctx);
 }
 
 }  // namespace mb

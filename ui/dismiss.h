@@ -4,10 +4,10 @@
 
 namespace mb {
 
-struct App;
+struct ScreenContext;
 
 // position: 1 to due_count. On return the database, stat.inf, the due list
 // and due_count are up to date; the caller redraws. No file stays open.
-void dismiss_message(App& app, int position);
+void dismiss_message(ScreenContext& ctx, int position);
 
 }  // namespace mb

@@ -14,13 +14,13 @@
 #include <string>
 
 #include "base/day_number.h"
-#include "app/app.h"
+#include "ui/screen_context.h"
 #include "base/text.h"
 #include "screen/field_input.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/text_editor.h"
-#include "ui/edit_screen.h"
+#include "ui/edit_month.h"
 
 namespace mb {
 namespace {
@@ -37,12 +37,10 @@ constexpr std::array<const char*, 3> kDateFormLines = {
 // Reads a field of row 21 starting as `initial`; the number typed, nullopt
 // in `number` when it is not one, and false when the field was left with a
 // key other than Enter.
-bool read_number_field(App& app, Field f, const std::string& initial, std::optional<int>& number) {
+bool read_number_field(ScreenContext& ctx, Field f, const std::string& initial, std::optional<int>& number) {
     std::string text = initial;
-    KeyEvent key;
-    move_cursor(app.screen, f.col, f.row);
-    read_field(app, f.width, key, text);
-    if (key.ch != 13) return false;
+    move_cursor(ctx.display.screen, f.col, f.row);
+    if (read_field(ctx.display, f.width, text).ch != 13) return false;
     number = parse_number(text);
     return true;
 }
@@ -57,11 +55,11 @@ std::string prefill(long value, int width) {
 
 // Asks until the answer is a number of at least `lowest`, starting from
 // `initial` each time; nullopt when the field is left without Enter.
-std::optional<int> ask_number(App& app, Field f, const std::string& initial,
+std::optional<int> ask_number(ScreenContext& ctx, Field f, const std::string& initial,
                               std::optional<int> lowest = std::nullopt) {
     for (;;) {
         std::optional<int> n;
-        if (!read_number_field(app, f, initial, n)) return std::nullopt;
+        if (!read_number_field(ctx, f, initial, n)) return std::nullopt;
         if (n && (!lowest || *n >= *lowest)) return n;
     }
 }
@@ -113,48 +111,46 @@ void give_marked_date(EditScreen& e, MessageRecord& r) {
 
 void commit_move(EditScreen& e) {
     const long record = e.shown_record();
-    MessageRecord r = e.app.store.read(record);
+    MessageRecord r = e.ctx.store.read(record);
     give_marked_date(e, r);
-    e.app.store.replace(record, r);
+    e.ctx.store.replace(record, r);
 }
 
 void commit_copy(EditScreen& e) {
-    MessageRecord copy = e.app.store.read(e.shown_record());
+    MessageRecord copy = e.ctx.store.read(e.shown_record());
     give_marked_date(e, copy);
-    e.app.store.add(copy);
+    e.ctx.store.add(copy);
 }
 
 }  // namespace
 
 void edit_message(EditScreen& e) {
-    App& app = e.app;
+    ScreenContext& ctx = e.ctx;
     const long record = e.shown_record();
-    MessageRecord r = app.store.read(record);
+    MessageRecord r = ctx.store.read(record);
 
     // The count is prefilled without a leading blank, so that one digit
     // typed over it is the whole new value.
     std::optional<int> count =
-        ask_number(app, kRemindersField, prefill(reminder_count(r), kRemindersField.width));
+        ask_number(ctx, kRemindersField, prefill(reminder_count(r), kRemindersField.width));
     if (!count) return;
     int first = 0;
     if (*count <= 0) {
         count = 1;
     } else {
         std::optional<int> days =
-            ask_number(app, kFirstReminderField, prefill(r.first_advance, kFirstReminderField.width), *count);
+            ask_number(ctx, kFirstReminderField, prefill(r.first_advance, kFirstReminderField.width), *count);
         if (!days) return;
         first = *days;
     }
     std::optional<int> period;
     if (r.kind == kind::kPeriod) {
-        period = ask_number(app, kIncrementField, prefill(r.period(), kIncrementField.width), 1);
+        period = ask_number(ctx, kIncrementField, prefill(r.period(), kIncrementField.width), 1);
         if (!period) return;
     }
     std::string text = r.text();
-    int result = 0;
-    move_cursor(app.screen, kTextLine1.col, kTextLine1.row);
-    edit_message_text(app, text, result);
-    if (result != 13) return;
+    move_cursor(ctx.display.screen, kTextLine1.col, kTextLine1.row);
+    if (edit_message_text(ctx.display, text).ch != 13) return;
 
     // Two and three characters keep the values within a byte and 999.
     if (period) r.set_period(static_cast<std::uint16_t>(*period));
@@ -162,26 +158,26 @@ void edit_message(EditScreen& e) {
     r.first_advance = static_cast<std::uint8_t>(first);
     r.advance = r.first_advance;
     r.step = static_cast<std::uint8_t>(round_div(first, *count));
-    app.store.replace(record, r);
+    ctx.store.replace(record, r);
 }
 
 void move_or_copy(EditScreen& e, MoveMode mode) {
-    App& app = e.app;
+    ScreenContext& ctx = e.ctx;
     // A database without room for a copy ends here, before a date is picked.
-    if (mode == MoveMode::copy) app.store.require_free_slot();
+    if (mode == MoveMode::copy) ctx.store.require_free_slot();
 
     draw_plain_month(e);
     draw_marked_day(e, attr::kDateMarker);
     for (;;) {
-        app.key = read_key(app);
-        if (app.key.ch == 13 && app.key.scan == scan::kEnter) {
+        const KeyEvent key = read_key(ctx.display);
+        if (key.ch == 13 && key.scan == scan::kEnter) {
             if (mode == MoveMode::move)
                 commit_move(e);
             else
                 commit_copy(e);
             break;
         }
-        switch (app.key.scan) {
+        switch (key.scan) {
             case scan::kDown: step_marker(e, 7); break;
             case scan::kUp: step_marker(e, -7); break;
             case scan::kRight: step_marker(e, 1); break;
@@ -193,13 +189,12 @@ void move_or_copy(EditScreen& e, MoveMode mode) {
             default: break;
         }
         draw_marked_day(e, attr::kDateMarker);
-        if (app.key.ends_loop()) break;
+        if (key.ends_loop()) break;
     }
-    app.clear_key();
 }
 
 void draw_plain_month(EditScreen& e) {
-    ScreenBuffer& s = e.app.screen;
+    ScreenBuffer& s = e.ctx.display.screen;
     set_displayed_month(e);
     write_at(s, std::string(static_cast<std::size_t>(kMonthHeading.width), ' '), kMonthHeading.row,
              kMonthHeading.col, attr::kText);
@@ -210,12 +205,11 @@ void draw_plain_month(EditScreen& e) {
 }
 
 void ask_date_form(EditScreen& e, MessageRecord& r) {
-    ScreenBuffer& s = e.app.screen;
+    ScreenBuffer& s = e.ctx.display.screen;
     draw_frame(s, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom);
     for (std::size_t i = 0; i < kDateFormLines.size(); ++i)
         write_at(s, kDateFormLines[i], kBoxTop + 1 + static_cast<int>(i), kBoxLeft + 1, attr::kText);
-    // A key of its own: the shared key keeps the Enter that committed.
-    const KeyEvent answer = read_key(e.app);
+    const KeyEvent answer = read_key(e.ctx.display);
     if (answer.upper() == '1') {
         r.ordinal = 255;
         r.weekday = 255;

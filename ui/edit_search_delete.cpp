@@ -8,12 +8,12 @@
 #include <string>
 
 #include "base/day_number.h"
-#include "app/app.h"
+#include "ui/screen_context.h"
 #include "base/text.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/text_editor.h"
-#include "ui/edit_screen.h"
+#include "ui/edit_month.h"
 #include "ui/finishing.h"
 
 namespace mb {
@@ -62,22 +62,22 @@ const BoxLines kKillAborted = {
 // Kill all: 150 steps of two tones; step n sounds each for 150 - n ms.
 constexpr int kCountdownSteps = 150;
 
-void draw_box(App& app) { draw_frame(app.screen, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom); }
+void draw_box(ScreenContext& ctx) { draw_frame(ctx.display.screen, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom); }
 
-void write_lines(App& app, const BoxLines& lines) {
+void write_lines(ScreenContext& ctx, const BoxLines& lines) {
     for (std::size_t i = 0; i < lines.size(); ++i)
-        write_at(app.screen, lines[i], kBoxTop + 1 + static_cast<int>(i), kLineCol, attr::kText);
+        write_at(ctx.display.screen, lines[i], kBoxTop + 1 + static_cast<int>(i), kLineCol, attr::kText);
 }
 
 // The screen stays as it is for `ms` milliseconds.
-void hold(App& app, int ms) {
-    app.terminal().present(app.screen);
-    app.platform.clock.sleep_ms(ms);
+void hold(ScreenContext& ctx, int ms) {
+    ctx.display.terminal().present(ctx.display.screen);
+    ctx.clock.sleep_ms(ms);
 }
 
-void sound(App& app, int hz, int ms) {
-    app.platform.speaker.tone(hz);
-    app.platform.clock.sleep_ms(ms);
+void sound(ScreenContext& ctx, int hz, int ms) {
+    ctx.speaker.tone(hz);
+    ctx.clock.sleep_ms(ms);
 }
 
 // "N FOUND" in a 38-cell line, the count right-aligned in 3 characters. A
@@ -92,12 +92,12 @@ std::string result_line(std::size_t count) {
 
 // The targets of the dated messages whose text holds `wanted`, in file
 // order, as they are at the time of the search.
-std::vector<DayNumber> find_matches(const App& app, const std::string& wanted) {
-    const std::vector<long> records = app.store.find_text(wanted);
+std::vector<DayNumber> find_matches(const ScreenContext& ctx, const std::string& wanted) {
+    const std::vector<long> records = ctx.store.find_text(wanted);
     std::vector<DayNumber> found;
     found.reserve(records.size());
     if (records.empty()) return found;
-    for (const MessageRecord& r : app.store.read_many(records)) found.push_back(r.target);
+    for (const MessageRecord& r : ctx.store.read_many(records)) found.push_back(r.target);
     return found;
 }
 
@@ -109,20 +109,19 @@ void jump_to(EditScreen& e, DayNumber target) {
 }
 
 void new_search(EditScreen& e) {
-    App& app = e.app;
+    ScreenContext& ctx = e.ctx;
     SearchState& s = e.search;
-    write_lines(app, kEnterText);
-    KeyEvent ended;
+    write_lines(ctx, kEnterText);
     std::string text = s.search_text;
     // Whatever key ends the field, its text is searched for.
-    edit_line(app, kLineCol, kBoxTop + 3, kLineWidth, ended, text);
+    edit_line(ctx.display, kLineCol, kBoxTop + 3, kLineWidth, text);
     s.search_text = text;
 
-    s.result_list = find_matches(app, text);
+    s.result_list = find_matches(ctx, text);
     s.next_result = 0;
-    write_lines(app, {result_line(s.result_list.size()), std::string(kLineWidth, ' '),
+    write_lines(ctx, {result_line(s.result_list.size()), std::string(kLineWidth, ' '),
                       "            press any key             "});
-    read_key(app);
+    read_key(ctx.display);
     if (s.result_list.empty()) return;
     jump_to(e, s.result_list.front());
     s.next_result = 1;
@@ -131,12 +130,12 @@ void new_search(EditScreen& e) {
 }  // namespace
 
 void search_messages(EditScreen& e) {
-    App& app = e.app;
+    ScreenContext& ctx = e.ctx;
     SearchState& s = e.search;
-    draw_box(app);
+    draw_box(ctx);
     if (s.has_next()) {
-        write_lines(app, kNextOccurrence);
-        const char answer = read_key(app).upper();
+        write_lines(ctx, kNextOccurrence);
+        const char answer = read_key(ctx.display).upper();
         if (answer == 'Y') {
             jump_to(e, s.result_list[s.next_result]);
             ++s.next_result;
@@ -149,56 +148,56 @@ void search_messages(EditScreen& e) {
 
 void delete_message(EditScreen& e) {
     if (e.day_count <= 0) return;
-    finish_with_prompt(e.app, e.shown_record(), FinishBox::deletion);
+    finish_with_prompt(e.ctx, e.shown_record(), FinishBox::deletion);
 }
 
-void alarm_sound(App& app) {
+void alarm_sound(ScreenContext& ctx) {
     for (int pass = 0; pass < 2; ++pass) {
         for (int j = 1; j <= 4; ++j) {
-            sound(app, 3080 + 35 * j, 30);
-            sound(app, 31600, 6);  // inaudible: a short silence
+            sound(ctx, 3080 + 35 * j, 30);
+            sound(ctx, 31600, 6);  // inaudible: a short silence
         }
-        sound(app, 32767, 100);
+        sound(ctx, 32767, 100);
     }
     // Falling chirps of nine steps, narrower as i grows.
     for (int i = 3; i <= 10; ++i)
-        for (int j = 2; j <= 10; ++j) sound(app, 5000 - 400 * j / i, 10);
-    app.platform.speaker.off();
+        for (int j = 2; j <= 10; ++j) sound(ctx, 5000 - 400 * j / i, 10);
+    ctx.speaker.off();
 }
 
 void erase_all_messages(EditScreen& e) {
-    App& app = e.app;
-    alarm_sound(app);
-    draw_box(app);
-    write_lines(app, kKillQuestion);
-    char answer = read_key(app).upper();
+    ScreenContext& ctx = e.ctx;
+    alarm_sound(ctx);
+    draw_box(ctx);
+    write_lines(ctx, kKillQuestion);
+    char answer = read_key(ctx.display).upper();
     if (answer != 'Y') return;
 
-    write_lines(app, kKillCountdown);
+    write_lines(ctx, kKillCountdown);
     // A waiting key (not read here) makes this the last step; it still
     // sounds its two tones, of 0 ms each.
     int n = 1;
     for (; n <= kCountdownSteps; ++n) {
-        if (key_waiting(app)) {
+        if (key_waiting(ctx.display)) {
             answer = 'N';
             n = kCountdownSteps;
         }
-        sound(app, n + 500, kCountdownSteps - n);
-        sound(app, n + 200, kCountdownSteps - n);
+        sound(ctx, n + 500, kCountdownSteps - n);
+        sound(ctx, n + 200, kCountdownSteps - n);
     }
 
     if (answer == 'Y') {
-        app.platform.clock.sleep_ms(150);  // the last tone goes on
-        app.platform.speaker.off();
-        write_lines(app, kKillErased);
-        app.store.create_new(app.today.day_number);
-        hold(app, 2000);
+        ctx.clock.sleep_ms(150);  // the last tone goes on
+        ctx.speaker.off();
+        write_lines(ctx, kKillErased);
+        ctx.store.create_new(ctx.today.day_number);
+        hold(ctx, 2000);
         return;
     }
-    app.platform.speaker.off();
-    write_lines(app, kKillAborted);
-    read_key(app);  // the key that stopped the countdown
-    hold(app, 1000);
+    ctx.speaker.off();
+    write_lines(ctx, kKillAborted);
+    read_key(ctx.display);  // the key that stopped the countdown
+    hold(ctx, 1000);
 }
 
 }  // namespace mb

@@ -3,7 +3,7 @@
 
 namespace mb {
 
-struct App;
+struct ScreenContext;
 struct EditScreen;
 
 // S: the next result of the last search, or a new search; a jump sets the
@@ -15,6 +15,6 @@ void delete_message(EditScreen& e);
 // empty database.
 void erase_all_messages(EditScreen& e);
 // The warning sound that opens K.
-void alarm_sound(App& app);
+void alarm_sound(ScreenContext& ctx);
 
 }  // namespace mb

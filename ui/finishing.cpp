@@ -3,7 +3,7 @@
 #include <array>
 #include <span>
 
-#include "app/app.h"
+#include "ui/screen_context.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 
@@ -35,29 +35,29 @@ constexpr std::array<const char*, 4> kArchiveError = {
 };
 
 // The box fits its lines: one row of frame above and below them.
-KeyEvent box_and_key(App& app, std::span<const char* const> lines) {
-    draw_frame(app.screen, kBoxLeft, kBoxTop, kBoxRight, kBoxTop + static_cast<int>(lines.size()) + 1);
+KeyEvent box_and_key(Display& display, std::span<const char* const> lines) {
+    draw_frame(display.screen, kBoxLeft, kBoxTop, kBoxRight, kBoxTop + static_cast<int>(lines.size()) + 1);
     for (std::size_t i = 0; i < lines.size(); ++i)
-        write_at(app.screen, lines[i], kBoxTop + 1 + static_cast<int>(i), kLineCol, attr::kText);
-    return read_key(app);
+        write_at(display.screen, lines[i], kBoxTop + 1 + static_cast<int>(i), kLineCol, attr::kText);
+    return read_key(display);
 }
 
 }  // namespace
 
-void show_archive_error_box(App& app) { box_and_key(app, kArchiveError); }
+void show_archive_error_box(Display& display) { box_and_key(display, kArchiveError); }
 
-FinishResult finish_with_prompt(App& app, long record, FinishBox box,
+FinishResult finish_with_prompt(ScreenContext& ctx, long record, FinishBox box,
                                 const std::function<void(MessageRecord&)>& as_freed) {
     const KeyEvent k =
-        box == FinishBox::dismissal ? box_and_key(app, kDismissalQuestion) : box_and_key(app, kDeletionQuestion);
+        box == FinishBox::dismissal ? box_and_key(ctx.display, kDismissalQuestion) : box_and_key(ctx.display, kDeletionQuestion);
     const char answer = k.upper();
     if (answer != 'Y' && answer != 'A') return FinishResult::kept;
     const FinishHow how = answer == 'A' ? FinishHow::archive : FinishHow::remove;
-    if (how == FinishHow::archive && !app.store.archive_available()) {
-        show_archive_error_box(app);
+    if (how == FinishHow::archive && !ctx.store.archive_available()) {
+        show_archive_error_box(ctx.display);
         return FinishResult::kept;
     }
-    return app.store.finish(record, how, app.today.date_text, as_freed) ? FinishResult::finished
+    return ctx.store.finish(record, how, ctx.today.date_text, as_freed) ? FinishResult::finished
                                                                         : FinishResult::already_free;
 }
 

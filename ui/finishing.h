@@ -9,7 +9,8 @@
 
 namespace mb {
 
-struct App;
+struct Display;
+struct ScreenContext;
 
 // The question as the main screen's dismissal asks it (four lines) or as the
 // edit screen's D asks it (five lines, one row taller).
@@ -23,10 +24,10 @@ enum class FinishResult {
 
 // Asks, then finishes the message in `record` as answered (Y deletes, A
 // archives and deletes). `as_freed` is passed to MessageStore::finish.
-FinishResult finish_with_prompt(App& app, long record, FinishBox box,
+FinishResult finish_with_prompt(ScreenContext& ctx, long record, FinishBox box,
                                 const std::function<void(MessageRecord&)>& as_freed = {});
 
 // The box shown when archive.txt is missing; waits for one key.
-void show_archive_error_box(App& app);
+void show_archive_error_box(Display& display);
 
 }  // namespace mb

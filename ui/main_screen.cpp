@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "base/day_number.h"
-#include "app/app.h"
+#include "calendar/due_list.h"
+#include "calendar/today.h"
+#include "screen/display.h"
+#include "store/message_store.h"
+#include "ui/screen_context.h"
 #include "base/text.h"
 #include "base/version.h"
 #include "output/help.h"
@@ -43,17 +47,18 @@ void write_text_rows(ScreenBuffer& s, const std::string& text, int row) {
 }
 
 
-void write_counters(App& app) {
-    MainScreenState& m = app.main;
-    ScreenBuffer& s = app.screen;
-    m.down_count = static_cast<std::int16_t>(std::max(0, app.due.due_count - 5 - m.first_shown));
+void write_counters(MainScreen& screen) {
+    MainScreenState& m = screen.state;
+    Display& display = screen.ctx.display;
+    ScreenBuffer& s = display.screen;
+    m.down_count = static_cast<std::int16_t>(std::max(0, screen.ctx.due.due_count - 5 - m.first_shown));
     move_cursor(s, 20, 24);
-    write_at_cursor(app, decimal(m.down_count));
+    write_at_cursor(display, decimal(m.down_count));
     if (m.down_count > 0) write_at(s, std::string(1, kArrowDown), 24, 14, attr::kArrowMore);
 
     m.up_count = static_cast<std::int16_t>(m.first_shown - 1);
     move_cursor(s, 70, 24);
-    write_at_cursor(app, decimal_right(m.up_count, 3));
+    write_at_cursor(display, decimal_right(m.up_count, 3));
     if (m.up_count > 0) write_at(s, std::string(1, kArrowUp), 24, 76, attr::kArrowMore);
 }
 
@@ -65,23 +70,24 @@ void star_keys(ScreenBuffer& s) {
 }
 
 // The keys of the open menu starred, "E D" beside the chosen slot.
-void mark_menu(App& app, int slot) {
-    star_keys(app.screen);
-    write_at(app.screen, "E D", first_row(slot), 5, attr::kKey);
+void mark_menu(Display& display, int slot) {
+    star_keys(display.screen);
+    write_at(display.screen, "E D", first_row(slot), 5, attr::kKey);
 }
 
 }  // namespace
 
-void draw_main_screen(App& app) {
-    ScreenBuffer& s = app.screen;
-    MainScreenState& m = app.main;
-    show_screen_image(app, 1);
-    write_at(s, app.today.date_text, 24, 36, attr::kDate);
+void draw_main_screen(MainScreen& screen) {
+    ScreenContext& ctx = screen.ctx;
+    ScreenBuffer& s = ctx.display.screen;
+    MainScreenState& m = screen.state;
+    show_screen_image(ctx.display, 1);
+    write_at(s, ctx.today.date_text, 24, 36, attr::kDate);
     if (m.banner_pending) {
         write_at(s, banner(), 4, 1, attr::kText);
         m.banner_pending = false;
     } else {
-        write_at(s, app.saying_line, 4, 1, attr::kText);
+        write_at(s, screen.saying_line, 4, 1, attr::kText);
     }
 
     m.slot_map.fill(0);
@@ -89,19 +95,19 @@ void draw_main_screen(App& app) {
     std::vector<int> positions;
     std::vector<long> records;
     for (int i = m.first_shown; i <= m.first_shown + 5; ++i) {
-        const DueEntry e = app.due.entry(i);
+        const DueEntry e = ctx.due.entry(i);
         if (e.kind < kind::kNonDated || e.kind > kind::kPeriod) continue;
         positions.push_back(i);
         records.push_back(e.record);
     }
-    const std::vector<MessageRecord> shown = app.store.read_many(records);
+    const std::vector<MessageRecord> shown = ctx.store.read_many(records);
     for (std::size_t n = 0; n < shown.size(); ++n) {
         const MessageRecord& r = shown[n];
         const int i = positions[n];
         const int slot = static_cast<int>(n) + 1;
         const int row = first_row(slot);
         write_text_rows(s, r.text(), row);
-        if (app.due.entry(i).kind == kind::kNonDated)
+        if (ctx.due.entry(i).kind == kind::kNonDated)
             write_at(s, "N/A", row, kDateCol, attr::kDate);
         else
             write_date_column(s, date_of(r.target), row, kDateCol, attr::kDate, attr::kDate);
@@ -109,73 +115,71 @@ void draw_main_screen(App& app) {
         write_at(s, std::string(1, static_cast<char>('A' + slot - 1)), row, kLetterCol, attr::kKey);
     }
 
-    write_counters(app);
+    write_counters(screen);
 }
 
-void scroll_down(App& app) {
-    if (app.due.due_count - 5 > app.main.first_shown) ++app.main.first_shown;
-    draw_main_screen(app);
+void scroll_down(MainScreen& screen) {
+    if (screen.ctx.due.due_count - 5 > screen.state.first_shown) ++screen.state.first_shown;
+    draw_main_screen(screen);
 }
 
-void scroll_up(App& app) {
-    if (app.main.first_shown > 1) --app.main.first_shown;
-    draw_main_screen(app);
+void scroll_up(MainScreen& screen) {
+    if (screen.state.first_shown > 1) --screen.state.first_shown;
+    draw_main_screen(screen);
 }
 
-void slot_menu(App& app, char letter) {
+void slot_menu(MainScreen& screen, char letter) {
+    ScreenContext& ctx = screen.ctx;
     const int slot = letter - 'A' + 1;
     if (slot < 1 || slot > kSlots) return;
-    const int position = app.main.slot_map[static_cast<std::size_t>(slot - 1)];
+    const int position = screen.state.slot_map[static_cast<std::size_t>(slot - 1)];
     if (position < 1) return;  // an empty slot: nothing at all happens
 
-    mark_menu(app, slot);
+    mark_menu(ctx.display, slot);
     for (;;) {
-        app.key = read_key(app);
-        const KeyEvent pressed = app.key;
+        const KeyEvent pressed = read_key(ctx.display);
         const char c = pressed.upper();
         if (c == 'D') {
-            dismiss_message(app, position);
+            dismiss_message(ctx, position);
             break;
         }
         if (c == 'E') {
-            edit_shown_text(app, position, slot);
+            edit_shown_text(ctx, position, slot);
             break;
         }
         if (c == 'P') {
-            print_one_message(app, position);
+            print_one_message(ctx.printer, ctx.store, ctx.due, position);
             break;
         }
         if (c == 'H') {
-            slot_menu_help(app);
-            draw_main_screen(app);
-            mark_menu(app, slot);
+            slot_menu_help(ctx.display);
+            draw_main_screen(screen);
+            mark_menu(ctx.display, slot);
             continue;
         }
         if (pressed.ends_loop()) break;
     }
-    app.clear_key();
-    draw_main_screen(app);
+    draw_main_screen(screen);
 }
 
-void print_main_screen(App& app) {
+void print_main_screen(MainScreen& screen) {
+    ScreenContext& ctx = screen.ctx;
     // Shown while the print runs, until the main loop redraws the screen.
-    star_keys(app.screen);
-    app.terminal().present(app.screen);
-    print_shown_messages(app);
+    star_keys(ctx.display.screen);
+    ctx.display.terminal().present(ctx.display.screen);
+    print_shown_messages(ctx.printer, ctx.store, ctx.due, screen.state.first_shown, screen.saying_line);
 }
 
-void edit_shown_text(App& app, int position, int slot) {
-    const long record = app.due.entry(position).record;
+void edit_shown_text(ScreenContext& ctx, int position, int slot) {
+    const long record = ctx.due.entry(position).record;
     // The record is read and the file closed before the editor waits for
     // keys; it is opened again only to store an accepted text.
-    MessageRecord r = app.store.read(record);
+    MessageRecord r = ctx.store.read(record);
     std::string text = r.text();
-    int result = 0;
-    move_cursor(app.screen, kTextCol, first_row(slot));
-    edit_message_text(app, text, result);
-    if (result != 13) return;
+    move_cursor(ctx.display.screen, kTextCol, first_row(slot));
+    if (edit_message_text(ctx.display, text).ch != 13) return;
     r.set_text(text);
-    app.store.replace(record, r);
+    ctx.store.replace(record, r);
 }
 
 }  // namespace mb

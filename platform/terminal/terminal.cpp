@@ -136,6 +136,17 @@ void append_capability(std::string& out, const char* name) {
     }
 }
 
+// All of `bytes` to `fd`, through interruptions and short writes; a
+// terminal that has gone away takes nothing more.
+void write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
 enum class Wait { kNothing, kInput, kResized, kClosed };
 
 class CursesTerminal final : public Terminal {
@@ -179,10 +190,18 @@ private:
     void apply_resize();
     void draw(const ScreenBuffer& screen);
     void put_cell(int index, Cell cell);
+    void write_frame(const ScreenBuffer& screen);
+    void hand_back_to_curses();
     short colour_pair(int fg, int bg);
 
     bool is_tty_ = false;
     bool can_address_ = true;  // false: $TERM cannot move the cursor (dumb)
+    // Frames written by ansi_frame rather than by curses' refresh.
+    bool ecma48_ = false;
+    AnsiTerminal ansi_;
+    AnsiPen pen_;
+    std::string cursor_visible_seq_;
+    std::string cursor_invisible_seq_;
     termios saved_mode_{};  // the terminal as the program found it
     KeyDecoder decoder_;
     int end_of_input_keys_ = 0;
@@ -199,6 +218,7 @@ private:
     int cols_ = 0;
     ScreenBuffer shown_;
     bool shown_valid_ = false;  // false: repaint everything
+    Placement place_;           // where shown_ lies in the window
     int cursor_state_ = -1;     // what curs_set was last given
     short pairs_[16][8] = {};
     short next_pair_ = 1;
@@ -231,6 +251,10 @@ CursesTerminal::CursesTerminal() : decoder_(esc_timeout_ms()) {
     styles_ = facts.styles;
     can_address_ = !facts.found || facts.moves_cursor;  // without a description, vt100 is tried
     for (const auto& [bytes, key] : facts.keys) decoder_.add_sequence(bytes, key);
+    ecma48_ = facts.ecma48 && std::getenv("MBELL_CURSES_FRAMES") == nullptr;
+    ansi_ = facts.ansi;
+    cursor_visible_seq_ = facts.cnorm;
+    cursor_invisible_seq_ = facts.civis;
 
     // Ours before curses looks: it installs its own only where it finds the
     // default, and a signal ignored at start (nohup) stays ignored.
@@ -307,6 +331,7 @@ void CursesTerminal::open_screen() {
     typeahead(-1);  // we read the input; curses must not cut a refresh short on it
     colours_ = 0;
     if (has_colors() && start_color() == OK && COLORS >= 8) colours_ = COLORS;
+    if (ansi_.colours != colours_) ecma48_ = false;  // curses sees the terminal otherwise
 
     std::string seq;
     append_capability(seq, "sgr0");
@@ -341,6 +366,7 @@ void CursesTerminal::begin_full_screen() {
 
 void CursesTerminal::end_full_screen() {
     if (!full_) return;
+    hand_back_to_curses();
     curs_set(1);
     endwin();
     if (!clear_on_leaving_.empty()) std::fwrite(clear_on_leaving_.data(), 1, clear_on_leaving_.size(), stdout);
@@ -455,11 +481,12 @@ void CursesTerminal::apply_resize() {
 void CursesTerminal::wait_until_big_enough() {
     for (;;) {
         if (resize_pending_) apply_resize();
-        if (rows_ >= kRows && cols_ >= kCols) return;
+        if (window_fits(rows_, cols_)) return;
+        hand_back_to_curses();
         erase();
         attrset(A_NORMAL);
         const std::string lines[] = {
-            "Mindbell needs a window of " + std::to_string(kCols) + " x " + std::to_string(kRows) + ".",
+            "Mindbell needs a window of " + std::to_string(kCols) + " x " + std::to_string(kMinRows) + ".",
             "This one is " + std::to_string(cols_) + " x " + std::to_string(rows_) + ".",
             "Please make it larger, or press Esc to leave Mindbell.",
         };
@@ -484,8 +511,52 @@ void CursesTerminal::wait_until_big_enough() {
     }
 }
 
+// Everything curses believes of the terminal is stale after frames of our
+// own: its style, its cursor, what the cells hold. It starts from a cleared
+// screen in the plain style.
+void CursesTerminal::hand_back_to_curses() {
+    if (!ecma48_ || !pen_.style_known) return;
+    write_all(STDOUT_FILENO, "\x1b[m");
+    pen_ = AnsiPen{};
+    clearok(curscr, TRUE);
+}
+
+void CursesTerminal::write_frame(const ScreenBuffer& screen) {
+    std::string out;
+    // The screen's rows move (another row left out): everything again.
+    if (place_ != ansi_.place) shown_valid_ = false;
+    ansi_.place = place_;
+    ansi_.rows = rows_;
+    ansi_.cols = cols_;
+    out += ansi_frame(shown_valid_ ? &shown_ : nullptr, screen, ansi_, pen_);
+    const int visible = screen.cursor_visible ? 1 : 0;
+    if (visible != cursor_state_) {
+        out += visible != 0 ? cursor_visible_seq_ : cursor_invisible_seq_;
+        cursor_state_ = visible;
+    }
+    write_all(STDOUT_FILENO, out);
+    shown_ = screen;
+    shown_valid_ = true;
+}
+
 void CursesTerminal::draw(const ScreenBuffer& screen) {
+    const Placement place = place_screen(screen, rows_, cols_);
+    if (ecma48_) {
+        place_ = place;
+        write_frame(screen);
+        return;
+    }
+    if (place != place_) {
+        place_ = place;
+        shown_valid_ = false;
+    }
     if (!shown_valid_) {
+        // The window around the screen on the screen's background.
+        if (colours_ >= 8) {
+            const TerminalStyle blank = terminal_style(0x07, colours_);
+            bkgdset(static_cast<chtype>(COLOR_PAIR(colour_pair(blank.fg, blank.bg))) | ' ');
+        }
+        erase();
         for (int i = 0; i < kRows * kCols; ++i) put_cell(i, screen.cells[static_cast<std::size_t>(i)]);
     } else {
         for (int i : changed_cells(shown_, screen)) put_cell(i, screen.cells[static_cast<std::size_t>(i)]);
@@ -497,7 +568,9 @@ void CursesTerminal::draw(const ScreenBuffer& screen) {
         curs_set(visible);
         cursor_state_ = visible;
     }
-    move(std::clamp(screen.cursor_row, 1, kRows) - 1, std::clamp(screen.cursor_col, 1, kCols) - 1);
+    int row = std::clamp(screen.cursor_row, 1, kRows);
+    if (row == place_.dropped) row += row == 1 ? 1 : -1;
+    move(place_.terminal_row(row), place_.left + std::clamp(screen.cursor_col, 1, kCols) - 1);
     refresh();
 }
 
@@ -513,7 +586,8 @@ void CursesTerminal::put_cell(int index, Cell cell) {
     setcchar(&cc, text, attrs, pair, nullptr);
     // The bottom right cell cannot move the cursor on and reports so; it is
     // drawn all the same.
-    mvadd_wch(index / kCols, index % kCols, &cc);
+    const int row = place_.terminal_row(index / kCols + 1);
+    if (row >= 0) mvadd_wch(row, place_.left + index % kCols, &cc);
 }
 
 // Pairs are made as colours are first used; MBELL uses few, so even a

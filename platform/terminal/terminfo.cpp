@@ -32,6 +32,49 @@ std::string capability(const char* name) {
     return s != nullptr && s != reinterpret_cast<const char*>(-1) ? std::string(s) : std::string();
 }
 
+// The capability without its padding ($<5>, for terminals of long ago).
+std::string unpadded(const char* name) {
+    std::string cap = capability(name);
+    for (std::size_t at; (at = cap.find("$<")) != std::string::npos;) {
+        const std::size_t close = cap.find('>', at);
+        if (close == std::string::npos) break;
+        cap.erase(at, close - at + 1);
+    }
+    return cap;
+}
+
+// Whether the description's moves and styles are the ECMA-48 sequences the
+// frame writer sends; and which of the shorter moves it has.
+bool speaks_ecma48(AnsiTerminal& ansi, int colours) {
+    if (unpadded("cup") != "\x1b[%i%p1%d;%p2%dH") return false;
+    // A write into the last column must not scroll or wrap at once.
+    if (tigetflag("am") != 1 || tigetflag("xenl") != 1) return false;
+    if (unpadded("bold") != "\x1b[1m" || unpadded("blink") != "\x1b[5m" || unpadded("rev") != "\x1b[7m")
+        return false;
+    ansi.colours = colours;
+    if (colours >= 8) {
+        const std::string setaf = unpadded("setaf");
+        const std::string setab = unpadded("setab");
+        if (setaf.empty() || setab.empty()) return false;
+        const TerminalStyle none;
+        for (int c = 0; c < (colours >= 16 ? 16 : 8); ++c) {
+            if (tiparm(setaf.c_str(), c) != sgr_change(&none, TerminalStyle{c, -1, false, false, false}))
+                return false;
+            if (c < 8 && tiparm(setab.c_str(), c) != sgr_change(&none, TerminalStyle{-1, c, false, false, false}))
+                return false;
+        }
+    }
+    ansi.column_move = unpadded("hpa") == "\x1b[%i%p1%dG";
+    ansi.row_move = unpadded("vpa") == "\x1b[%i%p1%dd";
+    ansi.forward_move = unpadded("cuf") == "\x1b[%p1%dC";
+    ansi.backward_move = unpadded("cub") == "\x1b[%p1%dD";
+    ansi.up_move = unpadded("cuu") == "\x1b[%p1%dA";
+    ansi.down_move = unpadded("cud") == "\x1b[%p1%dB";
+    ansi.bce = tigetflag("bce") == 1;
+    ansi.attribute_offs = colours >= 8;
+    return true;
+}
+
 }  // namespace
 
 TerminfoFacts read_terminfo() {
@@ -49,6 +92,9 @@ TerminfoFacts read_terminfo() {
     }
     facts.styles = {capability("setaf"), capability("setab"), capability("bold"),
                     capability("blink"), capability("sgr0")};
+    facts.ecma48 = facts.moves_cursor && speaks_ecma48(facts.ansi, facts.colours);
+    facts.cnorm = unpadded("cnorm");
+    facts.civis = unpadded("civis");
     del_curterm(cur_term);
     return facts;
 }

@@ -28,6 +28,12 @@ struct TerminfoFacts {
     bool moves_cursor = false;  // has cursor addressing, which a full screen needs
     std::vector<std::pair<std::string, KeyEvent>> keys;
     StyleCapabilities styles;
+    // It speaks ECMA-48 as the frame writer does (ansi_frame): then frames
+    // are written by it, and curses only sets the terminal up.
+    bool ecma48 = false;
+    AnsiTerminal ansi;
+    std::string cnorm;  // shows the cursor
+    std::string civis;  // hides it
 };
 
 // Reads the description of $TERM and lets it go again; curses reads its own.

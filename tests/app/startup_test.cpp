@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -99,6 +100,31 @@ TEST(Startup, ASlotBeginningWithZCountsAsNotSet) {
         EXPECT_EQ(s.run(), 0);
         EXPECT_EQ(s.app->dirs.install, inst.dir().string()) << slot;
     }
+}
+
+// mbinst records a folder too long for the slot as "~/" and its path below
+// the home folder; mbell reads it below $HOME.
+TEST(Startup, ASlotBelowTheHomeFolderIsReadBelowHOME) {
+    Installation inst;
+    TempDir elsewhere;
+    CwdGuard guard;
+    const char* saved = std::getenv("HOME");
+    const std::string saved_home = saved != nullptr ? saved : "";
+    ::setenv("HOME", inst.dir().parent_path().c_str(), 1);
+    fs::current_path(elsewhere.path());
+    HeadlessPlatform hp;
+    hp.slot = slot_of("~/" + inst.dir().filename().string());
+    hp.terminal.press(key_esc());
+    App app(hp.platform());
+    const int code = run_mbell(app);
+    if (saved != nullptr)
+        ::setenv("HOME", saved_home.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(app.dirs.install, inst.dir().string());
+    EXPECT_EQ(hp.terminal.full_screen_begun, 1);
+    EXPECT_EQ(fs::current_path(), elsewhere.path());
 }
 
 TEST(Startup, ASlotNamingNoDirectoryIsARuntimeError) {

@@ -19,7 +19,7 @@ protected:
 
     std::vector<std::pair<int, int>> built(const std::vector<MessageRecord>& recs) {
         inst.write_messages(recs);
-        build_due_list(due, kToday);
+        build_due_list(due, kToday, MessageStore(inst.dir().string()));
         std::vector<std::pair<int, int>> out;
         for (int p = 1; p <= due.due_count; ++p) out.emplace_back(due.at(p).kind, due.at(p).record);
         return out;

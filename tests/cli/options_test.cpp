@@ -64,6 +64,18 @@ TEST(CalendarOptions, KeepTheirFileAndDryRun) {
     EXPECT_EQ(parse_mbell_options({"--export=out.ics"}).options.calendar_file, "out.ics");
 }
 
+TEST(SyncOptions, VerboseLongAndShort) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--sync", "dir", "--verbose"},
+                                                 std::vector<std::string>{"-v", "--sync=dir"}}) {
+        ParsedOptions p = parse_mbell_options(args);
+        ASSERT_EQ(p.error, "") << args[0];
+        EXPECT_EQ(p.options.action, CliAction::sync);
+        EXPECT_TRUE(p.options.verbose);
+        EXPECT_EQ(p.options.sync_folder, "dir");
+    }
+    EXPECT_FALSE(parse_mbell_options({"--sync", "dir"}).options.verbose);
+}
+
 struct Bad {
     const char* name;
     std::vector<std::string> args;
@@ -105,11 +117,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{"short_bundled_unknown", {"-hq"}, "unknown option \"-q\""},
                       Bad{"lone_dash", {"-"}, "unexpected argument \"-\""},
                       Bad{"dry_run_with_export", {"--export", "-", "--dry-run"}, "--dry-run goes with --import"},
+                      Bad{"verbose_alone", {"-v"}, "--verbose goes with --sync"},
+                      Bad{"verbose_with_list", {"--list", "--verbose"}, "--verbose goes with --sync"},
                       Bad{"two_actions", {"--list", "--days", "3"}, "--list and --days cannot be given together"},
                       Bad{"json_with_export", {"--export", "-", "--json"}, "--json goes with --list or --days"},
                       Bad{"count_with_sync", {"--count", "--sync", "dir"}, "--count goes with --list or --days"},
                       Bad{"date_with_import", {"--import", "a.ics", "--date", "2024-01-02"},
-                          "--date goes with --list or --days"}),
+                          "--date goes with --list, --days or --notify"},
+                      Bad{"json_with_notify", {"--notify", "--json"}, "--json goes with --list or --days"},
+                      Bad{"notify_with_list", {"--notify", "--list"}, "--notify and --list cannot be given together"}),
     CaseName{});
 
 // Every row checked the same way from what it says of itself: its value's
@@ -135,12 +151,19 @@ std::vector<std::string> with(std::vector<std::string> a, const std::vector<std:
     return a;
 }
 
+// The first action a modifier goes with.
+CliAction first_action(unsigned goes_with) {
+    for (unsigned a = 0; a < 32; ++a)
+        if ((goes_with & (1u << a)) != 0) return static_cast<CliAction>(a);
+    return CliAction::screens;
+}
+
 TEST(OptionTable, EveryValueIsCheckedByItsType) {
     for (const OptionRow& r : mbell_option_table()) {
         SCOPED_TRACE(r.name);
         const std::string name = flag_of(r);
         const std::vector<std::string> action =
-            r.runs == CliAction::screens ? running(r.alone != CliAction::screens ? r.alone : CliAction::import_calendar)
+            r.runs == CliAction::screens ? running(r.alone != CliAction::screens ? r.alone : first_action(r.goes_with))
                                          : std::vector<std::string>{};
         auto error_of = [&](const std::vector<std::string>& args) { return parse_mbell_options(with(action, args)).error; };
         switch (r.value.type) {

@@ -2,7 +2,7 @@
 # Sourced by the end-to-end scripts (not a test itself: ctest runs *.sh).
 # `e2e_begin PREFIX` skips (exit 77) without tmux, makes $work under /tmp
 # (short, so an install directory stays within 50 characters) and removes
-# it, with the tmux server, on exit. The tmux server is one of its own, on a
+# it, with the tmux server, on exit; HOME is a folder inside $work. The tmux server is one of its own, on a
 # socket inside $work: it never meets a user's tmux.
 
 tm() { tmux -S "$work/tmux.sock" "$@"; }
@@ -11,6 +11,9 @@ e2e_begin() {
     command -v tmux >/dev/null 2>&1 || { echo "SKIP: tmux is not installed"; exit 77; }
     work="$(cd "$(mktemp -d "/tmp/$1.XXXXXX")" && pwd -P)"
     trap e2e_cleanup EXIT
+    # scripts/install links ~/.local/bin/mbell: a home of the test's own.
+    export HOME="$work/home"
+    mkdir -p -- "$HOME"
 }
 
 e2e_cleanup() {

@@ -10,6 +10,8 @@ src="$2"
 work="$(mktemp -d /tmp/mbis.XXXXXX)"
 trap 'rm -rf -- "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# scripts/install links ~/.local/bin/mbell: a home of the test's own.
+export HOME="$work/home"
 
 # A build dir of our own whose data files the test controls.
 fake="$work/build"

@@ -15,6 +15,8 @@ cmake="${CMAKE_COMMAND:-cmake}"
 work="$(cd "$(mktemp -d /tmp/mbi.XXXXXX)" && pwd -P)"
 trap 'rm -rf -- "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# scripts/install links ~/.local/bin/mbell: a home of the test's own.
+export HOME="$work/home"
 
 by_script() { bash "$src/scripts/install" --build "$build" "$1" >"$work/script.out" 2>&1 || fail "scripts/install $1: $(cat "$work/script.out")"; }
 by_cmake() {

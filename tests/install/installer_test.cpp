@@ -8,6 +8,7 @@
 
 #include <csignal>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,7 @@ class Installer : public ::testing::Test {
 protected:
     void SetUp() override { fs::current_path(dir_.path()); }
 
-    int run() { return run_mbinst(clock, [this](const std::string& line) { lines.push_back(line); }); }
+    int run() { return run_mbinst(clock, [this](const std::string& line) { lines.push_back(line); }, home); }
     fs::path operator/(const std::string& name) const { return dir_ / name; }
     // The directory as mbinst sees it (symbolic links resolved).
     std::string here() const { return current_directory(); }
@@ -61,6 +62,7 @@ protected:
 
     FakeClock clock{civil_date(1993, 12, 15)};
     std::vector<std::string> lines;
+    std::optional<std::string> home;  // none unless a test gives one
 
 private:
     CwdGuard guard_;
@@ -208,6 +210,8 @@ TEST_F(Installer, RefusedDirectoryUnsetsASlotNamingAnotherInstallation) {
             lines.clear();
             EXPECT_EQ(run(), 1);
             std::vector<std::string> expected = {"Error! The directory " + here() + d.reason};
+            if (d.reason == " is longer than 50 characters;")
+                expected.push_back("and there is no home folder to record it below;");
             if (named) {
                 expected.push_back("Mindbell cannot be installed there. The mbell here named " + other + ";");
                 expected.push_back("it names no directory now, so that it does not use the messages there.");
@@ -270,6 +274,64 @@ TEST_F(Installer, DirectoryLengthDecides) {
         // The data files do not wait for mbell.
         EXPECT_EQ(read_file(sub / "stat.inf"), kNewSettings);
         fs::current_path(fs::path(here()).parent_path());
+    }
+}
+
+// A directory longer than the slot is recorded as "~/" and its path below
+// the home folder where that fits; one that fits neither way is refused
+// with the reason, and mbell's slot is left as it was.
+TEST_F(Installer, LongDirectoryBelowTheHomeFolderIsRecordedFromThere) {
+    const std::string base = here();
+    if (base.size() + 3 > 40) GTEST_SKIP() << "the temporary directory is too long for this test";
+    // A home folder of 40 bytes, and a symbolic link to it.
+    const std::string home_dir = base + "/" + std::string(40 - base.size() - 1, 'h');
+    fs::create_directory(home_dir);
+    fs::create_directory_symlink(home_dir, base + "/link");
+    const std::string twenty(20, 'd');
+    const struct {
+        const char* name;
+        std::string dir;
+        std::optional<std::string> home;
+        int code;
+        std::string slot;         // on success: what the slot records
+        std::string second_line;  // the line after the first
+    } cases[] = {
+        {"fits the slot itself", home_dir + "/mb", home_dir, 0, home_dir + "/mb", ""},
+        {"recorded from the home folder", home_dir + "/" + twenty, home_dir, 0, "~/" + twenty,
+         "(recorded as ~/" + twenty + ", below the home folder " + home_dir + ")"},
+        {"two levels below", home_dir + "/.local/share/mindbell", home_dir, 0, "~/.local/share/mindbell",
+         "(recorded as ~/.local/share/mindbell, below the home folder " + home_dir + ")"},
+        {"home with a trailing slash", home_dir + "/" + twenty, home_dir + "/", 0, "~/" + twenty,
+         "(recorded as ~/" + twenty + ", below the home folder " + home_dir + "/)"},
+        {"home named through a link", home_dir + "/" + twenty, base + "/link", 0, "~/" + twenty,
+         "(recorded as ~/" + twenty + ", below the home folder " + base + "/link)"},
+        {"too long from the home folder too", home_dir + "/" + std::string(49, 'e'), home_dir, 1, "",
+         "and as ~/" + std::string(49, 'e') + " it is 51 characters long;"},
+        {"beside the home folder", home_dir + "x/" + twenty, home_dir, 1, "",
+         "and it does not lie below the home folder " + home_dir + ";"},
+        {"no home folder", home_dir + "/" + twenty, std::nullopt, 1, "", "and there is no home folder to record it below;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(c.dir);
+        fs::current_path(c.dir);
+        write_file(fs::path(c.dir) / "mbell", fake_mbell());
+        home = c.home;
+        lines.clear();
+        EXPECT_EQ(run(), c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(read_file(fs::path(c.dir) / "mbell"), with_slot(fake_mbell(), c.slot));
+            std::vector<std::string> expected = installed_lines();
+            if (!c.second_line.empty()) expected.insert(expected.begin() + 1, c.second_line);
+            EXPECT_EQ(lines, expected);
+        } else {
+            EXPECT_EQ(read_file(fs::path(c.dir) / "mbell"), fake_mbell());
+            EXPECT_EQ(lines, (std::vector<std::string>{
+                                 "Error! The directory " + c.dir + " is longer than 50 characters;", c.second_line,
+                                 "Mindbell cannot be installed there. Nothing was written into mbell."}));
+        }
+        fs::current_path(base);
+        fs::remove_all(c.dir);
     }
 }
 

@@ -171,7 +171,7 @@ TEST(HelpViewer, RangeAndJumpRules) {
     }
 }
 
-TEST(HelpViewer, XAndEscLeaveWithTheKeyCleared) {
+TEST(HelpViewer, XAndEscLeaveTheNextKeyToTheCaller) {
     for (KeyEvent leave : {key_char('x'), key_char('X'), key_esc()}) {
         Installation inst;
         write_fixture(inst);
@@ -179,7 +179,6 @@ TEST(HelpViewer, XAndEscLeaveWithTheKeyCleared) {
         v.terminal().press(leave);
         v.terminal().press(key_char('A'));
         show_help(v.app(), 1);
-        EXPECT_EQ(v.app().key, KeyEvent{});
         ASSERT_EQ(v.terminal().keys.size(), 1u) << "the key after the leaving one is the caller's";
     }
 }
@@ -255,7 +254,7 @@ TEST(HelpViewer, EntryHelpersMarkTheKeyBoxFirst) {
 
 TEST(HelpViewer, EntryHelpersOpenTheirPages) {
     struct Case {
-        void (*entry)(App&);
+        void (*entry)(Display&);
         const char* page;
     };
     for (Case c : {Case{main_screen_help, "1"}, Case{slot_menu_help, "5"}}) {

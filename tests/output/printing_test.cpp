@@ -25,6 +25,12 @@ std::string crlf(const std::vector<std::string>& lines) {
 
 DayNumber dn(int m, int d, int y) { return day_number_of(m, d, y); }
 
+// The main screen's P and the slot menu's P, on what an App holds.
+void print_shown(App& a) {
+    print_shown_messages(a.platform.printer, a.store, a.due, a.main.first_shown, a.saying_line);
+}
+void print_one(App& a, int position) { print_one_message(a.platform.printer, a.store, a.due, position); }
+
 // Print operations on an App of their own over the installation's messages;
 // the due list is laid down by hand, one entry per message in file order.
 class Printing : public ::testing::Test {
@@ -81,11 +87,11 @@ TEST_F(Printing, HeadersOfEachKindAndWeekday) {
         const std::string one = c.one_header.empty() ? c.shown_header : c.one_header;
         const std::string text = c.message.text();
 
-        print_one_message(*app, 1);
+        print_one(*app, 1);
         EXPECT_EQ(printed(), crlf({one, text, "", kSeparator}));
 
         hp.printer.output.clear();
-        print_shown_messages(*app);
+        print_shown(*app);
         EXPECT_EQ(printed(),
                   crlf({centre_text("A saying"), "", "", c.shown_header, text, "", kSeparator}));
     }
@@ -106,7 +112,7 @@ TEST_F(Printing, TheTextIsSplitAsTheMainScreenShowsIt) {
     };
     for (const Case& c : cases) {
         messages({nondated(c.text)});
-        print_one_message(*app, 1);
+        print_one(*app, 1);
         EXPECT_EQ(printed(), crlf({"=====Non-dated message =====", c.first, c.second, kSeparator}))
             << c.text;
     }
@@ -126,32 +132,32 @@ TEST_F(Printing, TheShownWindowIsPrintedInOrder) {
 
     messages(nine);
     app->main.first_shown = 4;
-    print_shown_messages(*app);
+    print_shown(*app);
     EXPECT_EQ(printed(), blocks(4, 9));
 
     // Five left after dismissals, the window at 2: positions 6 and 7 are free.
     messages({nine.begin(), nine.begin() + 5});
     app->main.first_shown = 2;
-    print_shown_messages(*app);
+    print_shown(*app);
     EXPECT_EQ(printed(), blocks(2, 5));
 }
 
 TEST_F(Printing, AnEmptyDueListPrintsTheSayingAndTwoEmptyLines) {
     messages({});
-    print_shown_messages(*app);
+    print_shown(*app);
     EXPECT_EQ(printed(), crlf({centre_text("A saying"), "", ""}));
 
     hp.printer.output.clear();
     app->saying_line.clear();  // sayings off
-    print_shown_messages(*app);
+    print_shown(*app);
     EXPECT_EQ(printed(), "\r\n\r\n\r\n");
 }
 
 TEST_F(Printing, EachPrintIsOneJob) {
     messages({nondated("One"), nondated("Two")});
-    print_shown_messages(*app);
+    print_shown(*app);
     EXPECT_EQ(hp.printer.jobs, 1);
-    print_one_message(*app, 2);
+    print_one(*app, 2);
     EXPECT_EQ(hp.printer.jobs, 2);
 }
 
@@ -159,15 +165,15 @@ TEST_F(Printing, PrintingOneMessageLeavesTheScreenAlone) {
     messages({nondated("One")});
     show_screen_image(*app, 1);
     ScreenBuffer before = app->screen;
-    print_one_message(*app, 1);
+    print_one(*app, 1);
     EXPECT_EQ(app->screen.cells, before.cells);
 }
 
 TEST_F(Printing, PrintingChangesNoDataFile) {
     messages({nondated("One"), message(2, dn(12, 15, 1993), "Two")});
     std::string db = read_file(inst / "mess-of-.d8a"), stat = read_file(inst / "stat.inf");
-    print_shown_messages(*app);
-    print_one_message(*app, 2);
+    print_shown(*app);
+    print_one(*app, 2);
     EXPECT_EQ(read_file(inst / "mess-of-.d8a"), db);
     EXPECT_EQ(read_file(inst / "stat.inf"), stat);
 }
@@ -193,7 +199,7 @@ TEST_F(Printing, APrinterThatCannotTakeTheOutputIsARunTimeError) {
         for (bool shown : {true, false}) {
             hp.printer.output.clear();
             try {
-                shown ? print_shown_messages(*app) : print_one_message(*app, 1);
+                shown ? print_shown(*app) : print_one(*app, 1);
                 ADD_FAILURE() << "no error for " << c.code;
             } catch (const RuntimeError& e) {
                 EXPECT_EQ(e.code(), c.code);
@@ -209,7 +215,7 @@ TEST_F(Printing, APrinterThatCannotTakeTheOutputIsARunTimeError) {
     App a(Platform{hp.terminal, hp.clock, hp.speaker, failing, hp.random, hp.slot});
     a.due = app->due;
     try {
-        print_one_message(a, 1);
+        print_one(a, 1);
         ADD_FAILURE() << "a failed job went unreported";
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.code(), 160);

@@ -24,7 +24,7 @@ std::vector<std::int16_t> records(std::initializer_list<int> values) {
     return out;
 }
 
-// choose_saying on an App of its own, in an installation with the default
+// choose_saying on what an App of its own holds, in an installation with the default
 // seven sayings "Saying 0" to "Saying 6".
 class Sayings : public ::testing::Test {
 protected:
@@ -43,8 +43,10 @@ protected:
     }
 
     std::string choose() {
-        EXPECT_TRUE(choose_saying(app));
-        return app.saying_line;
+        const std::optional<std::string> line =
+            choose_saying(app, app.store, app.today.day_number, app.platform.random, app.dirs.install);
+        EXPECT_TRUE(line);
+        return line.value_or("");
     }
 
     std::string file(const std::string& name) const { return read_file(inst / name); }
@@ -156,8 +158,9 @@ TEST_F(Sayings, TextIsUnscrambledAndCentredInSeventyNine) {
     for (const Case& c : cases) {
         inst.write_sayings({c.stored, "other"}, records({0, 1}), 2);
         settings(kToday, 0);
-        EXPECT_EQ(choose(), c.line) << c.stored;
-        EXPECT_EQ(app.saying_line.size(), 79u);
+        const std::string line = choose();
+        EXPECT_EQ(line, c.line) << c.stored;
+        EXPECT_EQ(line.size(), 79u);
     }
 }
 
@@ -198,7 +201,7 @@ TEST_F(Sayings, MissingFilesAreNamedAndNothingIsTouched) {
         for (const std::string& name : c.remove) here.remove(name);
         std::string stat = read_file(here / "stat.inf");
 
-        EXPECT_FALSE(choose_saying(a));
+        EXPECT_FALSE(choose_saying(a, a.store, a.today.day_number, a.platform.random, a.dirs.install));
         EXPECT_EQ(p.terminal.lines, (std::vector<std::string>{
                                         "Mindbell is looking in /opt/mindbell sub-directory.",
                                         "Error, missing file " + c.named,

@@ -31,7 +31,7 @@ struct FieldRun {
     void run(int width, std::string initial) {
         text = std::move(initial);
         move_cursor(app.screen, kCol, kRow);
-        read_field(app, width, key, text);
+        key = read_field(app, width, text);
     }
 };
 
@@ -40,7 +40,7 @@ TEST(ReadField, TypedDigitReplacesTheOldValue) {
     r.hp.terminal.type("5\r");
     r.run(2, "0");
     EXPECT_EQ(r.text, "5");
-    EXPECT_EQ(r.key, (KeyEvent{13, 0}));
+    EXPECT_EQ(r.key, key_enter());
     ASSERT_EQ(r.waits.size(), 2u);
     EXPECT_TRUE(cells_are(r.waits[0], kRow, kCol, "0 ", attr::kEditing));
     EXPECT_TRUE(cells_are(r.waits[1], kRow, kCol, "5 ", attr::kEditing));
@@ -53,7 +53,7 @@ TEST(ReadField, TextLongerThanTheFieldIsShownCutAndKeptOnEsc) {
     r.hp.terminal.press(key_esc());
     r.run(3, "ABCDE");
     EXPECT_EQ(r.text, "ABCDE");
-    EXPECT_EQ(r.key, (KeyEvent{27, 0}));
+    EXPECT_EQ(r.key, key_esc());
     ASSERT_EQ(r.waits.size(), 1u);
     EXPECT_TRUE(cells_are(r.waits[0], kRow, kCol, "ABC", attr::kEditing));
     EXPECT_TRUE(cells_are(r.app.screen, kRow, kCol, "ABC", attr::kText));
@@ -109,7 +109,9 @@ TEST_P(ReadFieldKeys, EditsAndEnds) {
     for (const KeyEvent& k : c.keys) r.hp.terminal.press(k);
     r.run(c.width, c.initial);
     EXPECT_EQ(r.text, c.text);
-    EXPECT_EQ(r.key, (KeyEvent{c.key, 0}));
+    // The key that ended the field, as it was pressed.
+    EXPECT_EQ(r.key.ch, c.key);
+    EXPECT_EQ(r.key, c.keys.back());
     EXPECT_TRUE(r.hp.terminal.keys.empty()) << "the field ended early";
     EXPECT_TRUE(cells_are(r.app.screen, kRow, kCol, c.shown, attr::kText));
     // While editing every cell of the field is in the editing attribute.

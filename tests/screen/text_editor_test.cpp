@@ -52,18 +52,16 @@ struct MessageRun {
     void run(std::string initial) {
         text = std::move(initial);
         move_cursor(app.screen, kCol, kRow);
-        edit_message_text(app, text, result);
+        result = edit_message_text(app, text).ch;
     }
 };
 
 TEST(MessageEditor, EnterAtOnceOnEmptyTextGivesBlanks) {
     MessageRun r;
-    r.app.key = KeyEvent{'a', 30};
     r.press({key_enter()});
     r.run("");
     EXPECT_EQ(r.result, 13);
     EXPECT_EQ(r.text, std::string(119, ' '));
-    EXPECT_EQ(r.app.key, (KeyEvent{'a', 30})) << "the shared key event is left alone";
     ASSERT_EQ(r.waits.size(), 1u);
     EXPECT_TRUE(r.waits[0].cursor_visible);
     EXPECT_EQ(r.waits[0].cursor_col, kCol);
@@ -225,7 +223,7 @@ struct LineRun {
     }
     void run(std::string initial, int width = kWidth) {
         text = std::move(initial);
-        edit_line(app, kLineCol, kLineRow, width, key, text);
+        key = edit_line(app, kLineCol, kLineRow, width, text);
     }
     ::testing::AssertionResult frame_intact() const {
         if (app.screen.at(kLineRow, kLineCol - 1).ch != 0xBA ||

@@ -32,7 +32,7 @@ const Case kCases[] = {
     // formatting), or a crashed sync that wrote the file already.
     {"changed_in_folder_to_the_same_is_adopted", Side::same, Side::changed, true, Action::adopt},
     {"changed_here_and_written_before_is_adopted", Side::changed, Side::changed, true, Action::adopt},
-    {"changed_on_both_differing_keeps_both", Side::changed, Side::changed, false, Action::conflict},
+    {"changed_on_both_differing_is_merged", Side::changed, Side::changed, false, Action::merge},
     // Removed or finished on one side.
     {"finished_here_removes_the_file", Side::gone, Side::same, false, Action::remove_file},
     {"removed_in_folder_finishes_the_message", Side::same, Side::gone, false, Action::finish},

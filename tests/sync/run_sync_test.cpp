@@ -33,10 +33,29 @@ TEST(RunSync, TheFirstSyncWritesEveryMessageAndReportsIt) {
     EXPECT_TRUE(fs::exists(s.inst / kMessageIdsFile));
     EXPECT_TRUE(fs::exists(s.inst / kSyncStateFile));
 
+    // A sync that changes nothing prints nothing, unless asked to.
     const SyncRun again = s.sync();
-    EXPECT_EQ(again.out, summary(fs::canonical(s.folder()).string(),
-                                 "0 written, 0 removed in the folder; 0 added, 0 changed, 0 finished in the "
-                                 "database; 0 conflicts"));
+    EXPECT_EQ(again.code, 0);
+    EXPECT_EQ(again.out, "");
+    EXPECT_EQ(again.err, "");
+    s.verbose = true;
+    EXPECT_EQ(s.sync().out, summary(fs::canonical(s.folder()).string(),
+                                    "0 written, 0 removed in the folder; 0 added, 0 changed, 0 finished in the "
+                                    "database; 0 conflicts"));
+}
+
+TEST(RunSync, AFileLeftAlonePrintsAtEverySyncWithoutTheSummary) {
+    SyncedInstallation s;
+    s.write_messages({nondated("Here")});
+    ASSERT_EQ(s.sync().code, 0);
+    write_file(s.inst / "vdir" / "bad.ics", "not a calendar\r\n");
+    for (int run = 0; run < 2; ++run) {
+        const SyncRun r = s.sync();
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "skipped: bad.ics: not an iCalendar file (it does not begin with BEGIN:VCALENDAR); the file "
+                         "is left alone\n")
+            << run;
+    }
 }
 
 TEST(RunSync, MakesTheFolderWithItsParents) {
@@ -159,8 +178,8 @@ TEST(RunSync, ADamagedStateSyncsAsNewAndLosesNothing) {
     const SyncRun r = s.sync();
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.err.find("mess-of-.syn is damaged"), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("0 written, 0 removed in the folder; 0 added, 0 changed, 0 finished"), std::string::npos)
-        << r.out;
+    // Both sides already agree: nothing to write, so nothing printed.
+    EXPECT_EQ(r.out, "");
     EXPECT_TRUE(in_agreement(s));
 }
 

@@ -104,9 +104,7 @@ protected:
         EXPECT_EQ(c.onetime_count, counters_.onetime_count) << where;
         EXPECT_EQ(c.recurring_count, counters_.recurring_count) << where;
         const SyncRun again = s.sync();
-        EXPECT_NE(again.out.find("0 written, 0 removed in the folder; 0 added, 0 changed, 0 finished"),
-                  std::string::npos)
-            << where << ": " << again.out;
+        EXPECT_EQ(again.out, "") << where;
     }
 
     SyncedInstallation scenario_;

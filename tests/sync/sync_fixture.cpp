@@ -6,6 +6,7 @@
 
 #include "base/day_number.h"
 #include "store/message_ids.h"
+#include "store/store_edit.h"
 #include "base/text.h"
 #include "ical/ical_mapping.h"
 #include "sync/digest.h"
@@ -41,6 +42,7 @@ SyncRun SyncedInstallation::sync(const std::function<void(std::string_view)>& be
     context.today = kToday;
     context.stamp = kStamp;
     context.before_write = before_write;
+    context.verbose = verbose;
     std::ostringstream out, err;
     SyncRun r;
     r.code = run_sync(s, folder(), context, out, err);
@@ -107,7 +109,7 @@ std::vector<std::string> message_list(const MessageStore& store) {
     const SyncState state = load_state(s.dir(), damaged);
     const auto files = s.files();
     if (damaged) return ::testing::AssertionFailure() << "mess-of-.syn is damaged";
-    if (state.pending) return ::testing::AssertionFailure() << "mess-of-.syn still holds counters under way";
+    if (std::filesystem::exists(s.inst / kStoreJournalFile)) return ::testing::AssertionFailure() << "the store edit's journal is left";
 
     std::set<std::string> uids;
     std::set<std::string> files_of_messages;

@@ -48,6 +48,7 @@ public:
     void rewrite_file(const std::string& name, const std::function<void(MessageRecord&)>& change) const;
 
     Installation inst;
+    bool verbose = false;  // the summary line even when nothing changed
 };
 
 // The messages of the database as texts with their kind and date, sorted:

@@ -30,7 +30,6 @@ void expect_same(const SyncState& a, const SyncState& b) {
         EXPECT_EQ(item.file, other.file);
         EXPECT_EQ(item.file_digest, other.file_digest);
     }
-    EXPECT_EQ(a.pending.has_value(), b.pending.has_value());
 }
 
 TEST(SyncState, ComesBackAsWritten) {
@@ -49,16 +48,13 @@ TEST(SyncState, EveryLineIsPrintableAndSplitsIntoItsFields) {
               std::string::npos);
 }
 
-TEST(SyncState, KeepsTheCountersOfASyncUnderWay) {
-    SyncState s = sample();
-    s.pending = PendingCounters{"1064-0011223344556677", {1, 2, 3}, {0, 2, 5}};
+TEST(SyncState, AnEarlierVersionsCountersLineIsPassedOver) {
+    const std::string text = format_state(sample());
     bool damaged = true;
-    const SyncState back = parse_state(format_state(s), damaged);
+    const SyncState back = parse_state(text + "counters 1064-0011223344556677 1 2 3 0 2 5\n", damaged);
     EXPECT_FALSE(damaged);
-    ASSERT_TRUE(back.pending);
-    EXPECT_EQ(back.pending->database_digest, "1064-0011223344556677");
-    EXPECT_EQ(back.pending->before, (Counters{1, 2, 3}));
-    EXPECT_EQ(back.pending->after, (Counters{0, 2, 5}));
+    expect_same(sample(), back);
+    EXPECT_EQ(format_state(back), text);
 }
 
 TEST(SyncState, DamageIsReportedAndTheGoodLinesKept) {

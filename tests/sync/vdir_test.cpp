@@ -7,7 +7,7 @@
 
 #include "support/harness.h"
 #include "base/runtime_error.h"
-#include "sync/durable_file.h"
+#include "store/durable_file.h"
 
 namespace mb::sync {
 namespace {
@@ -61,45 +61,6 @@ TEST(Vdir, ReadsTheItemFilesOnly) {
     EXPECT_EQ(files[0].name, "a.ics");
     EXPECT_EQ(files[0].bytes, "A");
     EXPECT_EQ(files[1].name, "b.ics");
-}
-
-TEST(Vdir, AWriteReplacesTheWholeFileAndKeepsItsMode) {
-    test::TempDir dir;
-    const std::string path = (dir / "x.ics").string();
-    write_durably(path, "first, and longer");
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
-    ::chmod(path.c_str(), 0600);
-    write_durably(path, "second");
-    EXPECT_EQ(test::read_file(path), "second");
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    remove_durably(path);
-    remove_durably(path);  // already gone: no error
-    EXPECT_FALSE(fs::exists(path));
-    EXPECT_TRUE(fs::is_empty(dir.path()));
-}
-
-TEST(Vdir, StaleTemporariesOfOursAloneAreCleared) {
-    test::TempDir dir;
-    test::write_file(dir / ".mbell-Ab12Cd.tmp", "cut short");
-    test::write_file(dir / ".other.tmp", "someone else's");
-    test::write_file(dir / "keep.ics", "item");
-    remove_stale_temporaries(dir.path().string());
-    EXPECT_FALSE(fs::exists(dir / ".mbell-Ab12Cd.tmp"));
-    EXPECT_TRUE(fs::exists(dir / ".other.tmp"));
-    EXPECT_TRUE(fs::exists(dir / "keep.ics"));
-}
-
-TEST(Vdir, MadeWithItsParentsWhenMissing) {
-    test::TempDir dir;
-    const std::string folder = (dir / "a" / "b" / "c").string();
-    make_directories(folder);
-    EXPECT_TRUE(fs::is_directory(folder));
-    make_directories(folder);  // already there
-    test::write_file(dir / "file", "x");
-    EXPECT_THROW(make_directories((dir / "file").string()), RuntimeError);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "support/harness.h"
 #include "support/scenario.h"
 #include "ui/edit_move_copy.h"
-#include "ui/edit_screen.h"
+#include "ui/edit_month.h"
 
 namespace mb::test {
 namespace {
@@ -557,7 +557,7 @@ TEST(MoveMessage, MarkerStopsAtYears1And9999) {
         fs::current_path(inst.dir());
         HeadlessPlatform hp;
         App app(hp.platform());
-        EditScreen e(app);
+        EditScreen e(app.screens);
         e.displayed_month = c.month;
         e.displayed_year = c.year;
         e.marked_day = c.day;
@@ -569,7 +569,6 @@ TEST(MoveMessage, MarkerStopsAtYears1And9999) {
         EXPECT_EQ(e.displayed_year, c.year);
         EXPECT_EQ(e.marked_day, c.day);
         EXPECT_EQ(inst.read_messages().at(0).target, dn(c.month, c.day, c.year));
-        EXPECT_EQ(app.key, KeyEvent{});
     }
 }
 

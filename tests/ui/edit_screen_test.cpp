@@ -622,7 +622,7 @@ TEST(EditScreen, HighlightMarksTheCommandRunning) {
     HeadlessPlatform hp;
     App app(hp.platform());
     show_screen_image(app, 3);
-    EditScreen e(app);
+    EditScreen e(app.screens);
     highlight_command(e, 9);
     const ScreenBuffer& s = app.screen;
     EXPECT_TRUE(cells_are(s, 9, 35, " * ", attr::kMark));

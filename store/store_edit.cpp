@@ -1,0 +1,250 @@
+#include "store/store_edit.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+
+#include "base/runtime_error.h"
+#include "store/data_files.h"
+#include "store/digest.h"
+#include "store/durable_file.h"
+#include "store/install_lock.h"
+
+namespace mb {
+namespace {
+
+constexpr std::string_view kHeader = "mindbell-edit 1";
+
+std::string in_directory(const MessageStore& store, const std::string& name) {
+    const std::string& d = store.directory();
+    return d.empty() || d == "." ? name : d + "/" + name;
+}
+
+std::string database_bytes(const std::vector<MessageRecord>& records) {
+    std::string bytes;
+    bytes.reserve(records.size() * kMessageRecordSize);
+    for (const MessageRecord& r : records) {
+        const MessageBytes b = encode_message(r);
+        bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    return bytes;
+}
+
+std::string counters_text(const Counters& c) {
+    return std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]);
+}
+
+void write_counters(MessageStore& store, const Counters& c) {
+    store.update_settings([&c](SettingsRecord& s) { set_counters(s, c); });
+}
+
+struct Journal {
+    std::string database_digest;
+    Counters before{}, after{};
+    std::string uids;
+};
+
+std::string format_journal(const Journal& j) {
+    return std::string(kHeader) + "\ndatabase " + j.database_digest + "\ncounters " + counters_text(j.before) + " " +
+           counters_text(j.after) + "\nuids\n" + j.uids;
+}
+
+// The next line of `text`, taken off it.
+std::string_view take_line(std::string_view& text) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    return line;
+}
+
+std::optional<Journal> parse_journal(std::string_view text) {
+    Journal j;
+    if (take_line(text) != kHeader) return std::nullopt;
+    const std::string_view database = take_line(text);
+    if (database.substr(0, 9) != "database ") return std::nullopt;
+    j.database_digest = std::string(database.substr(9));
+    std::string_view counters = take_line(text);
+    if (counters.substr(0, 9) != "counters ") return std::nullopt;
+    counters.remove_prefix(9);
+    for (std::size_t i = 0; i < 6; ++i) {
+        std::int16_t n = 0;
+        const auto [end, ec] = std::from_chars(counters.data(), counters.data() + counters.size(), n);
+        if (ec != std::errc()) return std::nullopt;
+        (i < 3 ? j.before[i] : j.after[i - 3]) = n;
+        counters.remove_prefix(static_cast<std::size_t>(end - counters.data()));
+        if (!counters.empty() && counters.front() == ' ') counters.remove_prefix(1);
+    }
+    if (take_line(text) != "uids") return std::nullopt;
+    j.uids = std::string(text);
+    return j;
+}
+
+bool holds_message(const std::vector<MessageRecord>& records, long record) {
+    return record >= 0 && record < static_cast<long>(records.size()) &&
+           records[static_cast<std::size_t>(record)].kind != kind::kFree;
+}
+
+MessageIds without_free(const MessageIds& ids, const std::vector<MessageRecord>& records) {
+    MessageIds kept;
+    for (const auto& [record, uid] : ids.all())
+        if (holds_message(records, record)) kept.set(record, uid);
+    return kept;
+}
+
+std::vector<MessageRecord> records_of(std::string_view bytes) {
+    std::vector<MessageRecord> records;
+    const std::size_t count = std::min<std::size_t>(bytes.size() / kMessageRecordSize, kMaxMessageRecords);
+    records.reserve(count);
+    for (std::size_t n = 0; n < count; ++n) {
+        MessageBytes b;
+        std::copy_n(reinterpret_cast<const std::uint8_t*>(bytes.data()) + n * kMessageRecordSize, b.size(), b.begin());
+        records.push_back(decode_message(b));
+    }
+    return records;
+}
+
+}  // namespace
+
+MessageEdit::MessageEdit(std::vector<MessageRecord> records, MessageIds ids)
+    : records_(std::move(records)), ids_(std::move(ids)), slots_(records_) {}
+
+std::optional<long> MessageEdit::add(const MessageRecord& r, const std::string& uid) {
+    const std::optional<long> slot = slots_.take();
+    if (!slot) return std::nullopt;
+    if (*slot == static_cast<long>(records_.size()))
+        records_.push_back(r);
+    else
+        records_[static_cast<std::size_t>(*slot)] = r;
+    ids_.set(*slot, uid);
+    ++added_[r.kind];
+    database_changed_ = true;
+    return slot;
+}
+
+void MessageEdit::change(long record, const MessageRecord& r) {
+    MessageRecord& old = records_[static_cast<std::size_t>(record)];
+    if (old.kind != r.kind) {
+        ++removed_[old.kind];
+        ++added_[r.kind];
+    }
+    old = r;
+    database_changed_ = true;
+}
+
+void MessageEdit::finish(long record, MessageRecord freed) {
+    ++removed_[records_[static_cast<std::size_t>(record)].kind];
+    freed.kind = kind::kFree;
+    records_[static_cast<std::size_t>(record)] = freed;
+    database_changed_ = true;
+}
+
+MessageIds MessageEdit::ids_after() const { return without_free(ids_, records_); }
+
+StoreChange change_of(const MessageEdit& edit, MessageIds ids_before) {
+    StoreChange c;
+    c.records = edit.records();
+    c.database_changed = edit.database_changed();
+    c.ids_before = std::move(ids_before);
+    c.ids_during = edit.ids();
+    c.ids_after = edit.ids_after();
+    c.removed = edit.removed();
+    c.added = edit.added();
+    return c;
+}
+
+StoreEditWriter::StoreEditWriter(MessageStore& store, StoreChange change, WriteStep step)
+    : store_(store), change_(std::move(change)), step_(std::move(step)) {}
+
+void StoreEditWriter::step(std::string_view what) const {
+    if (step_) step_(what);
+}
+
+void StoreEditWriter::begin() {
+    if (change_.database_changed) {
+        Journal j;
+        j.database_digest = content_digest(database_bytes(change_.records));
+        j.before = counters_of(store_.settings());
+        j.after = counters_after(j.before, change_.removed, change_.added);
+        after_ = j.after;
+        j.uids = change_.ids_after.text();
+        step("journal");
+        write_file_durably(in_directory(store_, kStoreJournalFile), format_journal(j));
+        journal_ = true;
+    }
+    if (change_.ids_during.all() != change_.ids_before.all()) {
+        step("uids");
+        try {
+            change_.ids_during.save(store_.directory());
+        } catch (const RuntimeError&) {
+            // Nothing of the edit is written yet: it is given up whole.
+            if (journal_) {
+                try {
+                    remove_file_durably(in_directory(store_, kStoreJournalFile));
+                    journal_ = false;
+                } catch (const RuntimeError&) {
+                }
+            }
+            throw;
+        }
+    }
+}
+
+void StoreEditWriter::finish() {
+    if (change_.database_changed) {
+        step("database");
+        store_.replace_all(change_.records);
+        step("counters");
+        write_counters(store_, after_);
+    }
+    // replace_all has dropped the UIDs of freed slots itself.
+    if (change_.ids_after.all() != MessageIds::load(store_.directory()).all()) {
+        step("uids");
+        change_.ids_after.save(store_.directory());
+    }
+    if (journal_) {
+        step("done");
+        remove_file_durably(in_directory(store_, kStoreJournalFile));
+        journal_ = false;
+    }
+}
+
+void write_store_edit(MessageStore& store, StoreChange change, const WriteStep& step) {
+    StoreEditWriter writer(store, std::move(change), step);
+    writer.begin();
+    writer.finish();
+}
+
+bool finish_cut_store_edit(MessageStore& store, const WriteStep& step) {
+    const std::string journal_path = in_directory(store, kStoreJournalFile);
+    const std::optional<std::string> text = read_whole_file(journal_path);
+    if (!text) return false;
+    const UidLock uid_lock = UidLock::acquire(store.directory());
+    remove_stale_temporaries(store.directory().empty() ? "." : store.directory());
+    const std::optional<std::string> bytes = read_whole_file(in_directory(store, kMessageFile));
+    const std::vector<MessageRecord> records = bytes ? records_of(*bytes) : std::vector<MessageRecord>();
+    const MessageIds ids = MessageIds::load(store.directory());
+    // A journal that does not parse was cut while it was written: nothing
+    // after it was.
+    const std::optional<Journal> j = parse_journal(*text);
+    if (j && bytes && content_digest(*bytes) == j->database_digest) {
+        if (counters_of(store.settings()) == j->before && j->before != j->after) {
+            if (step) step("counters");
+            write_counters(store, j->after);
+        }
+        if (ids.text() != j->uids) {
+            if (step) step("uids");
+            MessageIds::from_text(j->uids).save(store.directory());
+        }
+    } else if (const MessageIds old = without_free(ids, records); old.all() != ids.all()) {
+        // The old database: the UIDs the edit gave its new messages go.
+        if (step) step("uids");
+        old.save(store.directory());
+    }
+    if (step) step("done");
+    remove_file_durably(journal_path);
+    return true;
+}
+
+}  // namespace mb
