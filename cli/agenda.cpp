@@ -122,7 +122,15 @@ Agenda span_agenda(const MessageStore& store, DayNumber first, DayNumber last) {
         }
         // Nothing of a message comes up before its first reminder day.
         if (k < kind::kOneTime || k > kind::kPeriod || !(r.target() - r.advance() <= last)) return;
-        const MessageRecord m = r.decode();
+        // The rules read the dates and steps alone: the text stays in the file's bytes.
+        MessageRecord m;
+        m.kind = k;
+        m.target = r.target();
+        m.advance = r.advance();
+        m.step = r.step();
+        m.first_advance = r.first_advance();
+        m.ordinal = r.ordinal();
+        m.weekday = r.weekday();
         occurrences.clear();
         append_occurrences(m, first, last, occurrences);
         if (occurrences.empty()) return;
