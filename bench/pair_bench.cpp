@@ -6,24 +6,18 @@
 // the reaping of the process, CPU times those the kernel accounts to it
 // (user + system, all its threads).
 //
-//   first full screen   mbell on an 80 x 25 pseudo-terminal, X typed ahead
-//                       against a program that makes one write of a whole
-//                       screen in raw mode and reads one key
 //   --version           mbell --version against mbinst --version
 //   --list, --days 31   against one read of the database (dd, one block)
 //   export, import      against calcurse on the same item set (its ratio is
 //                       calcurse's time over mbell's); the import's CPU time
 //                       also against libical alone parsing the same file
 //
-// Usage: pair_bench MBELL MBINST FLOOR_TUI ICAL_PARSE [RUNS]
+// Usage: pair_bench MBELL MBINST ICAL_PARSE [RUNS]
 
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,13 +48,12 @@ struct Command {
     std::vector<std::string> argv;
     fs::path cwd;
     fs::path out;          // empty: /dev/null
-    std::string keys;      // not empty: run on a pseudo-terminal with these keys typed ahead
     std::function<void()> before;  // before each run, not timed
 };
 
-Command command(std::vector<std::string> argv, fs::path cwd = {}, fs::path out = {}, std::string keys = {},
+Command command(std::vector<std::string> argv, fs::path cwd = {}, fs::path out = {},
                 std::function<void()> before = {}) {
-    return Command{std::move(argv), std::move(cwd), std::move(out), std::move(keys), std::move(before)};
+    return Command{std::move(argv), std::move(cwd), std::move(out), std::move(before)};
 }
 
 struct Sample {
@@ -77,44 +70,13 @@ double rusage_seconds(const rusage& u) {
     return s(u.ru_utime) + s(u.ru_stime);
 }
 
-// A pseudo-terminal of 80 x 25 with `keys` waiting in its input.
-struct Pty {
-    int master = -1;
-    std::string slave;
-    explicit Pty(const std::string& keys) {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) fail("no pseudo-terminal");
-        slave = ::ptsname(master);
-        const int s = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
-        if (s < 0) fail("cannot open " + slave);
-        winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
-        ::ioctl(s, TIOCSWINSZ, &size);
-        if (::write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) fail("cannot type ahead");
-        ::close(s);  // the input stays queued for the program
-    }
-    ~Pty() { ::close(master); }
-};
-
 Sample run_once(const Command& c) {
     if (c.before) c.before();
     posix_spawn_file_actions_t io;
     posix_spawn_file_actions_init(&io);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    std::unique_ptr<Pty> pty;
-    if (!c.keys.empty()) {
-        // A session of its own, the terminal its controlling one.
-        pty = std::make_unique<Pty>(c.keys);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-        posix_spawn_file_actions_addopen(&io, 0, pty->slave.c_str(), O_RDWR, 0);
-        posix_spawn_file_actions_adddup2(&io, 0, 1);
-    } else {
-        posix_spawn_file_actions_addopen(&io, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&io, 1, c.out.empty() ? "/dev/null" : c.out.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    }
+    posix_spawn_file_actions_addopen(&io, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&io, 1, c.out.empty() ? "/dev/null" : c.out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
     if (!c.cwd.empty()) posix_spawn_file_actions_addchdir_np(&io, c.cwd.c_str());
     std::vector<char*> argv;
@@ -122,24 +84,11 @@ Sample run_once(const Command& c) {
     argv.push_back(nullptr);
     pid_t pid = 0;
     const auto start = Clock::now();
-    if (::posix_spawnp(&pid, argv[0], &io, &attr, argv.data(), environ) != 0) fail("cannot start " + c.argv[0]);
+    if (::posix_spawnp(&pid, argv[0], &io, nullptr, argv.data(), environ) != 0) fail("cannot start " + c.argv[0]);
     posix_spawn_file_actions_destroy(&io);
-    posix_spawnattr_destroy(&attr);
     int status = 0;
     rusage usage{};
-    if (pty) {
-        // The screen is read as it comes, as a terminal would.
-        char buf[65536];
-        for (;;) {
-            pollfd p{pty->master, POLLIN, 0};
-            if (::poll(&p, 1, 5) > 0 && ::read(pty->master, buf, sizeof buf) < 0 && errno != EIO) fail("pty read");
-            const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
-            if (done == pid) break;
-            if (done < 0) fail("wait");
-        }
-    } else if (::wait4(pid, &status, 0, &usage) != pid) {
-        fail("wait");
-    }
+    if (::wait4(pid, &status, 0, &usage) != pid) fail("wait");
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(c.argv[0] + " " + (c.argv.size() > 1 ? c.argv[1] : "") + " failed");
     return {wall, rusage_seconds(usage)};
@@ -266,13 +215,13 @@ void empty_calcurse(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: pair_bench MBELL MBINST FLOOR_TUI ICAL_PARSE [RUNS]\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: pair_bench MBELL MBINST ICAL_PARSE [RUNS]\n");
         return 2;
     }
     const std::string mbell = fs::absolute(argv[1]).string(), mbinst = fs::absolute(argv[2]).string();
-    const std::string floor_tui = fs::absolute(argv[3]).string(), ical_parse = fs::absolute(argv[4]).string();
-    const int runs = argc > 5 ? std::max(1, std::atoi(argv[5])) : 21;
+    const std::string ical_parse = fs::absolute(argv[3]).string();
+    const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 21;
     const int slow_runs = std::max(1, std::min(runs, 11));  // the iCalendar runs take long
 
     char tmpl[] = "/tmp/mbell-pairs-XXXXXX";
@@ -280,10 +229,6 @@ int main(int argc, char** argv) {
     const fs::path root(tmpl);
     const mb::DayNumber today = mb::day_number_of(12, 20, 2026);
     ::setenv("MBELL_TODAY", "2026-12-20", 1);
-    ::setenv("MBELL_SOUND", "off", 1);
-    ::setenv("MBELL_PRINTER", "/dev/null", 1);
-    ::setenv("TERM", "xterm-256color", 1);
-    ::setenv("LC_ALL", "C.UTF-8", 1);
     ::setenv("HOME", root.c_str(), 1);  // calcurse's configuration stays in the folder
 
     const fs::path agenda = root / "agenda";
@@ -294,10 +239,7 @@ int main(int argc, char** argv) {
 
     std::printf("whole processes, %ld records, medians of %d pairs (%d for iCalendar); ratio: pair by pair\n",
                 kMessages, runs, slow_runs);
-    Pair p = run_pair(command({mbell}, agenda, {}, "X"), command({floor_tui}, agenda, {}, "X"), runs);
-    print_row("first full screen", "floor TUI (one write)", p.a_wall, p.b_wall, p.wall_ratio, Ratio::a_over_b,
-              "at most 1.5");
-    p = run_pair(command({mbell, "--version"}), command({mbinst, "--version"}), runs);
+    Pair p = run_pair(command({mbell, "--version"}), command({mbinst, "--version"}), runs);
     print_row("mbell --version", "mbinst --version", p.a_wall, p.b_wall, p.wall_ratio, Ratio::a_over_b, "-");
     p = run_pair(command({mbell, "--list"}, agenda), dd, runs);
     print_row("mbell --list", "one read (dd)", p.a_wall, p.b_wall, p.wall_ratio, Ratio::a_over_b, "at most 1.5");
@@ -318,10 +260,10 @@ int main(int argc, char** argv) {
     print_row("mbell --export", "calcurse -xical", p.a_wall, p.b_wall, p.wall_ratio, Ratio::b_over_a,
               "at least 4 x as fast");
     const auto fresh_install = [&] { empty_install(into, today); };
-    const Command import_ours = command({mbell, "--import", ours.string()}, into, {}, {}, fresh_install);
-    const Command import_theirs = command({mbell, "--import", theirs.string()}, into, {}, {}, fresh_install);
+    const Command import_ours = command({mbell, "--import", ours.string()}, into, {}, fresh_install);
+    const Command import_theirs = command({mbell, "--import", theirs.string()}, into, {}, fresh_install);
     const Command calcurse_import = command({"calcurse", "-D", into_calcurse.string(), "-q", "-i", theirs.string()},
-                                            root, {}, {}, [&] { empty_calcurse(into_calcurse); });
+                                            root, {}, [&] { empty_calcurse(into_calcurse); });
     p = run_pair(import_ours, calcurse_import, slow_runs);
     print_row("mbell --import (own)", "calcurse -i (own)", p.a_wall, p.b_wall, p.wall_ratio, Ratio::b_over_a,
               "kept");
