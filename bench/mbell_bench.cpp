@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     app.today.day = 20;
     app.today.year = 2026;
     app.today.day_number = today;
-    mb::EditScreen e(app);
+    mb::EditScreen e(app.screens);
     e.displayed_month = 12;
     e.displayed_year = 2026;
     const double flags = median_us(runs, [&] { mb::rebuild_month_flags(e); });
