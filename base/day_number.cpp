@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -46,9 +47,24 @@ Date date_of(DayNumber day_number) {
 }
 
 int weekday_of_day_number(DayNumber day_number) {
-    double w = std::fmod(std::trunc(day_number) + 1, 7.0);
+    // In integers, exactly as the remainder of the double: the agenda and the
+    // screens then need no maths library.
+    const double t = std::trunc(day_number) + 1;
+    if (!std::isfinite(t)) return 0;  // a damaged record
+    int w = 0;
+    if (std::fabs(t) < 0x1p62) {
+        w = static_cast<int>(static_cast<std::int64_t>(t) % 7);
+    } else {
+        // t = mantissa * 2^exponent with exponent >= 10; 2^k mod 7 runs 1, 2, 4.
+        const auto bits = std::bit_cast<std::uint64_t>(t);
+        const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+        const int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1075;
+        constexpr int kPowerOfTwo[] = {1, 2, 4};
+        w = static_cast<int>(mantissa % 7) * kPowerOfTwo[exponent % 3] % 7;
+        if (t < 0) w = -w;
+    }
     if (w < 0) w += 7;
-    return static_cast<int>(w);
+    return w;
 }
 
 int weekday_of(int month, int day, int year) { return weekday_of_day_number(day_number_of(month, day, year)); }

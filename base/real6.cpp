@@ -25,11 +25,16 @@ Real6Bytes encode_real6(double value) {
     bool negative = value < 0;
     double mag = std::fabs(value);
     if (std::isinf(mag)) mag = std::numeric_limits<double>::max();  // clamped below
-    int exp2 = 0;
-    double m = std::frexp(mag, &exp2);  // mag = m * 2^exp2, m in [0.5, 1)
-    // Value = 2^(e-129) * (1 + f/2^39): with m*2 in [1,2), e - 129 = exp2 - 1.
-    int e = exp2 - 1 + 129;
-    auto fraction = static_cast<std::uint64_t>(std::llround((m * 2.0 - 1.0) * 549755813888.0));  // 2^39
+    // Straight from the bits of the double, as decode_real6: mag = 2^(biased -
+    // 1023) * (1 + f52/2^52); a subnormal double lies far below the real's
+    // smallest magnitude.
+    const auto bits = std::bit_cast<std::uint64_t>(mag);
+    const int biased = static_cast<int>(bits >> 52);  // the sign bit is clear
+    if (biased == 0) return b;
+    // Value = 2^(e-129) * (1 + f/2^39).
+    int e = biased - 1023 + 129;
+    // f52 rounded to 39 bits, halves up.
+    std::uint64_t fraction = ((bits & ((std::uint64_t{1} << 52) - 1)) + (std::uint64_t{1} << 12)) >> 13;
     if (fraction == (std::uint64_t{1} << 39)) {  // rounding carried into the next power of two
         fraction = 0;
         ++e;

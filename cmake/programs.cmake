@@ -1,4 +1,4 @@
-# The three programs.
+# The three programs, and the helper programs mbell execs.
 add_executable(mbell app/mbell_main.cpp app/install_slot_main.cpp)
 target_link_libraries(mbell PRIVATE mindbell_terminal mindbell_app)
 
@@ -11,6 +11,14 @@ if(MB_SANITIZE)
   # them, which would move the slot off its offset.
   set_source_files_properties(app/install_slot_main.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=address)
 endif()
+# The screen program's memory is mostly the pages of the libraries it maps.
+# libstdc++ and libgcc linked in bring only the parts mbell calls, where the
+# shared ones map (and relocate) the whole; unused sections are dropped, and
+# a library nothing calls (libm) is not loaded. The sanitizers want the
+# shared runtime.
+if(NOT MB_SANITIZE AND NOT MB_FUZZ)
+  target_link_options(mbell PRIVATE -static-libstdc++ -static-libgcc LINKER:--gc-sections LINKER:--as-needed)
+endif()
 add_custom_command(TARGET mbell POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:mbell> -P ${CMAKE_SOURCE_DIR}/cmake/check_install_slot.cmake
   COMMENT "Checking the install-directory slot of mbell"
@@ -19,6 +27,10 @@ add_custom_command(TARGET mbell POST_BUILD
 # mbell-ical: the iCalendar export, import and sync that mbell execs.
 add_executable(mbell-ical app/mbell_ical_main.cpp)
 target_link_libraries(mbell-ical PRIVATE mindbell_cli mindbell_sync)
+
+# mbell-notify: the desktop notification of --notify, which mbell execs.
+add_executable(mbell-notify notify/mbell_notify_main.cpp)
+target_link_libraries(mbell-notify PRIVATE mindbell_notify)
 
 # mbinst: the installer. Its code is a library of its own so that tests link it.
 mb_layer(install install LINKS mindbell_store mindbell_platform)

@@ -105,6 +105,25 @@ bool find_master(const std::vector<Line>& lines, std::size_t& first, std::size_t
     return false;
 }
 
+// The events and to-dos that change one occurrence (RECURRENCE-ID): their
+// BEGIN and END lines.
+std::vector<std::pair<std::size_t, std::size_t>> override_blocks(const std::vector<Line>& lines) {
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].name != "BEGIN" || lines[i].depth != 1) continue;
+        const std::string what = upper_value(lines[i]);
+        std::size_t j = i + 1;
+        bool override_of_one = false;
+        while (j < lines.size() && !(lines[j].name == "END" && lines[j].depth == 1)) {
+            if (lines[j].depth == 2 && lines[j].name == "RECURRENCE-ID") override_of_one = true;
+            ++j;
+        }
+        if (override_of_one && (what == "VEVENT" || what == "VTODO") && j < lines.size()) out.emplace_back(i, j);
+        i = j;
+    }
+    return out;
+}
+
 const icalcomponent* master_item(const ParsedCalendar& parsed) {
     for (const icalcomponent* c : parsed.items)
         if (!icalcomponent_get_first_property(const_cast<icalcomponent*>(c), ICAL_RECURRENCEID_PROPERTY)) return c;
@@ -196,6 +215,21 @@ std::optional<std::string> shifted_value(const std::string& value, DayNumber day
     return date_text(day_number_of(month, day, year) + days) + value.substr(8);
 }
 
+// A list of DATE or DATE-TIME values (EXDATE, RDATE), each moved.
+std::optional<std::string> shifted_list(const std::string& value, DayNumber days) {
+    std::string out;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t comma = value.find(',', from);
+        const auto v = shifted_value(value.substr(from, comma == std::string::npos ? std::string::npos : comma - from), days);
+        if (!v) return std::nullopt;
+        out += *v;
+        if (comma == std::string::npos) return out;
+        out += ',';
+        from = comma + 1;
+    }
+}
+
 std::string utc_stamp(std::time_t stamp) {
     std::tm t{};
     gmtime_r(&stamp, &t);
@@ -248,20 +282,27 @@ public:
         eol_ = file.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
     }
 
-    std::optional<std::string> run() {
+    std::optional<Rewritten> run() {
         if (!find_master(lines_, first_, last_)) return std::nullopt;
+        overrides_ = override_blocks(lines_);
         // A to-do and an event are not one another's form.
         if ((told_.kind == kind::kNonDated) != (now_.kind == kind::kNonDated)) return std::nullopt;
         own_ = mindbell_calendar(file_);
         for (const bool replace_rule : {false, true}) {
             std::string text = pass(replace_rule);
             const auto back = read_back(text);
-            if (back && reads_as(*back, now_)) return text;
+            if (back && reads_as(*back, now_))
+                return Rewritten{std::move(text), replace_rule,
+                                 own_ && !own_position() && now_.target != told_.target};
         }
         return std::nullopt;
     }
 
 private:
+    // Mindbell's own file moves its DTSTART along the series, unless
+    // another client changed occurrences of it, which name their dates.
+    bool own_position() const { return own_ && overrides_.empty(); }
+
     bool direct(std::size_t i) const { return i > first_ && i < last_ && lines_[i].depth == 2; }
     bool property(std::size_t i, std::string_view name) const {
         return direct(i) && lines_[i].name == name;
@@ -326,12 +367,28 @@ private:
 
         const bool dated = now_.kind != kind::kNonDated;
         const bool one_time = now_.kind == kind::kOneTime || told_.kind == kind::kOneTime;
-        const DayNumber shift = !dated ? 0 : own_ || one_time ? now_.target - told_.target : series_shift_;
+        // The days by which the series' dates moved (the edit screen's
+        // move), and those by which its DTSTART moves: with them, or in
+        // Mindbell's own file also along the series (a dismissal).
+        const DayNumber moved = !dated ? 0 : one_time ? now_.target - told_.target : series_shift_;
+        const DayNumber shift = !dated ? 0 : own_position() ? now_.target - told_.target : moved;
+        auto shift_line = [&](std::size_t i, DayNumber days) {
+            if (auto v = shifted_list(lines_[i].value, days)) replaced[i] = folded(lines_[i].head + ":" + *v, eol_);
+        };
         if (shift != 0)
             for (std::size_t i = first_ + 1; i < last_; ++i)
-                if (property(i, "DTSTART") || property(i, "DTEND"))
-                    if (auto v = shifted_value(lines_[i].value, shift))
-                        replaced[i] = folded(lines_[i].head + ":" + *v, eol_);
+                if (property(i, "DTSTART") || property(i, "DTEND") || property(i, "DUE")) shift_line(i, shift);
+        // A moved series takes its exceptions, added dates and changed
+        // occurrences along, so that each still names one of its dates.
+        if (moved != 0 && !one_time) {
+            for (std::size_t i = first_ + 1; i < last_; ++i)
+                if (property(i, "EXDATE") || property(i, "RDATE")) shift_line(i, moved);
+            for (const auto& [a, b] : overrides_)
+                for (std::size_t i = a + 1; i < b; ++i)
+                    if (lines_[i].depth == 2 && (lines_[i].name == "RECURRENCE-ID" || lines_[i].name == "DTSTART" ||
+                                                 lines_[i].name == "DTEND" || lines_[i].name == "DUE"))
+                        shift_line(i, moved);
+        }
 
         const OwnParts own = own_parts(now_, stamp_, eol_);
         if (dated && (replace_rule || !same_rule(told_, now_))) {
@@ -360,10 +417,25 @@ private:
             add_before(last_, own.alarms);
         }
 
+        // Where the series stands for Mindbell, when its own dates do not
+        // tell: a dismissal of another client's series, or of Mindbell's
+        // own whose changed occurrences hold on to its first date.
+        bool had_next = false;
+        std::optional<std::size_t> next_at;
         for (std::size_t i = first_ + 1; i < last_; ++i)
-            if (property(i, kNextProperty)) replaced[i] = std::string();
-        if (!own_ && now_.kind >= kind::kYearly && now_.kind <= kind::kPeriod)
-            add_before(props_end, std::string(kNextProperty) + ";VALUE=DATE:" + date_text(now_.target) + eol_);
+            if (property(i, kNextProperty)) {
+                had_next = true;
+                if (!next_at) next_at = i;
+                replaced[i] = std::string();
+            }
+        const bool recurring = now_.kind >= kind::kYearly && now_.kind <= kind::kPeriod;
+        if (recurring && !own_position() && (had_next || now_.target != told_.target + moved)) {
+            const std::string line = std::string(kNextProperty) + ";VALUE=DATE:" + date_text(now_.target) + eol_;
+            if (next_at)
+                replaced[*next_at] = line;
+            else
+                add_before(props_end, line);
+        }
 
         for (std::size_t i = first_ + 1; i < last_; ++i)
             if (property(i, "DTSTAMP") || property(i, "LAST-MODIFIED"))
@@ -397,6 +469,7 @@ private:
     std::vector<Line> lines_;
     std::string eol_;
     std::size_t first_ = 0, last_ = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> overrides_;
     bool own_ = false;
 };
 
@@ -408,8 +481,8 @@ bool mindbell_calendar(std::string_view text) {
     return false;
 }
 
-std::optional<std::string> rewrite_calendar(std::string_view file, const MessageRecord& told, const MessageRecord& now,
-                                            DayNumber series_shift, std::time_t stamp) {
+std::optional<Rewritten> rewrite_calendar(std::string_view file, const MessageRecord& told, const MessageRecord& now,
+                                          DayNumber series_shift, std::time_t stamp) {
     return Rewriter(file, told, now, series_shift, stamp).run();
 }
 

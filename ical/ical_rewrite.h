@@ -38,6 +38,16 @@ inline constexpr std::string_view kNextProperty = "X-MINDBELL-NEXT";
 // True when Mindbell wrote the calendar in its own form (its PRODID).
 bool mindbell_calendar(std::string_view calendar_text);
 
+struct Rewritten {
+    std::string text;
+    // The file's own RRULE could not give the message's dates: Mindbell's
+    // took its place.
+    bool rule_replaced = false;
+    // Mindbell's own series kept its DTSTART for the changed occurrences
+    // another client added to it, and took X-MINDBELL-NEXT instead.
+    bool first_date_kept = false;
+};
+
 // `file` rewritten so that it reads as `now`, where it read as `told`
 // before (the message of the file on its own dates, 1980-01-01 as today).
 // `series_shift` is the number of days by which the message's series was
@@ -45,7 +55,7 @@ bool mindbell_calendar(std::string_view calendar_text);
 // a one-time event and Mindbell's own files move by the message's date.
 // Empty when the file cannot be rewritten so (then the caller writes
 // Mindbell's own form).
-std::optional<std::string> rewrite_calendar(std::string_view file, const MessageRecord& told, const MessageRecord& now,
-                                            DayNumber series_shift, std::time_t stamp);
+std::optional<Rewritten> rewrite_calendar(std::string_view file, const MessageRecord& told, const MessageRecord& now,
+                                          DayNumber series_shift, std::time_t stamp);
 
 }  // namespace mb::ical

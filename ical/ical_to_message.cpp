@@ -25,12 +25,11 @@ constexpr std::size_t kTextWidth = 119;
 // A series with COUNT is followed this many occurrences at most to find
 // whether it has ended; a longer one is taken as still running.
 constexpr int kMaxCounted = 5000;
+// The dates of a rule followed whatever the time they take.
+constexpr int kAlwaysListed = 64;
 
-// Nor is any series followed for longer than this, once it has had this many
-// steps: a short series is decided by its rule alone, never by the machine's
-// load, so the same file always imports the same way.
+// Nor is any series followed for longer than this.
 constexpr std::chrono::milliseconds kIterationTime{5};
-constexpr int kStepsBeforeTime = 256;
 
 // libical expands a time zone's changes lazily, into the zone itself, and
 // sorts a calendar's zones on first look-up: one thread at a time.
@@ -318,7 +317,13 @@ private:
             if (in_.outcome == Outcome::skipped) return false;
             // A series still to begin begins on the first date its own rule
             // gives, whatever the nearest rule Mindbell holds would give.
-            if (first_listed_ && start_.day >= today_) r_.target = *first_listed_;
+            if (first_listed_ && start_.day >= today_ && *first_listed_ != r_.target) {
+                const bool other_day = date_of(*first_listed_).day != date_of(r_.target).day;
+                r_.target = *first_listed_;
+                if (other_day && r_.kind == kind::kMonthly && !holds_nth_weekday(r_))
+                    nearest("it begins on " + iso(r_.target) + ", its first date, and then repeats on day " +
+                            std::to_string(date_of(r_.target).day) + " of every month");
+            }
             if (rule.count > 0 || !icaltime_is_null_time(rule.until)) {
                 bool out_of_time = false;
                 std::optional<DayNumber> next =
@@ -412,8 +417,10 @@ private:
             icaltimetype t = icalrecur_iterator_next(it);
             if (icaltime_is_null_time(t)) break;
             DayNumber d = day_number_of(t.month, t.day, t.year) + shift;
-            // Out of time, as out of count: a series still running.
-            const bool late = i >= kStepsBeforeTime && std::chrono::steady_clock::now() > deadline;
+            // Out of time, as out of count: a series still running. The
+            // first dates are always looked at, so that a short series is
+            // found ended however busy the machine is.
+            const bool late = i >= kAlwaysListed && std::chrono::steady_clock::now() > deadline;
             if (d >= today_ || (counted && (i + 1 == kMaxCounted || late))) {
                 found = std::max(d, today_);
                 break;

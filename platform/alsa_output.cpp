@@ -3,11 +3,16 @@
 // time it stands for, so the tones keep their lengths to a fraction of a
 // millisecond however large the device's buffer. After half a second of
 // silence the device is stopped until the next audible tone.
+//
+// libasound is opened (dlopen) at the first audible tone, not linked: most
+// runs never sound, and the library with its configuration costs the screen
+// program a good part of its memory.
 #include "platform/sound.h"
 
 #ifdef MB_HAVE_ALSA
 
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -16,6 +21,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -35,13 +41,45 @@ constexpr std::int64_t kIdleFrames = kRate / 2;
 constexpr int kMaxFailures = 5;  // write errors in a row before the output gives up
 constexpr int kWaitMs = 100;     // the longest the thread waits before looking at stop_
 
+// The functions of libasound used here, typed by its own header.
+struct Alsa {
+#define MB_ALSA_FUNCTIONS(X)                                                                                      \
+    X(snd_lib_error_set_handler)                                                                                 \
+    X(snd_pcm_open) X(snd_pcm_set_params) X(snd_pcm_get_params) X(snd_pcm_prepare) X(snd_pcm_writei)               \
+        X(snd_pcm_wait) X(snd_pcm_recover) X(snd_pcm_drop) X(snd_pcm_close) X(snd_config_update_free_global)
+#define MB_ALSA_MEMBER(name) decltype(&::name) name = nullptr;
+    MB_ALSA_FUNCTIONS(MB_ALSA_MEMBER)
+#undef MB_ALSA_MEMBER
+};
+
+// The library's functions, or nothing when it or one of them is missing. A
+// library found stays loaded for the run: ALSA keeps global state (its
+// configuration, the plugins it opened) that a dlclose would leave dangling.
+std::optional<Alsa> load_alsa(const char* library) {
+    void* handle = ::dlopen(library, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return std::nullopt;
+    Alsa alsa;
+    bool complete = true;
+#define MB_ALSA_LOOKUP(name)                                                       \
+    alsa.name = reinterpret_cast<decltype(alsa.name)>(::dlsym(handle, #name)); \
+    complete = complete && alsa.name != nullptr;
+    MB_ALSA_FUNCTIONS(MB_ALSA_LOOKUP)
+#undef MB_ALSA_LOOKUP
+#undef MB_ALSA_FUNCTIONS
+    if (!complete) {
+        ::dlclose(handle);
+        return std::nullopt;
+    }
+    return alsa;
+}
+
 // ALSA reports to stderr, which is the user's terminal in full-screen mode;
 // an open that fails is reported by its result alone.
 void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
 
 class AlsaOutput : public ToneOutput {
 public:
-    AlsaOutput(snd_pcm_t* pcm, Clock::duration delay) : pcm_(pcm), delay_(delay) {}
+    AlsaOutput(const Alsa& alsa, snd_pcm_t* pcm, Clock::duration delay) : alsa_(alsa), pcm_(pcm), delay_(delay) {}
     AlsaOutput(const AlsaOutput&) = delete;
     AlsaOutput& operator=(const AlsaOutput&) = delete;
 
@@ -52,9 +90,9 @@ public:
         }
         wake_.notify_all();
         if (thread_.joinable()) thread_.join();
-        snd_pcm_drop(pcm_);
-        snd_pcm_close(pcm_);
-        snd_config_update_free_global();
+        alsa_.snd_pcm_drop(pcm_);
+        alsa_.snd_pcm_close(pcm_);
+        alsa_.snd_config_update_free_global();
     }
 
     // Starts the thread with every signal blocked: signals belong to the
@@ -104,7 +142,7 @@ private:
     }
 
     bool play_until_quiet(SquareWave& wave, std::vector<std::int16_t>& chunk) {
-        if (snd_pcm_prepare(pcm_) < 0) return false;
+        if (alsa_.snd_pcm_prepare(pcm_) < 0) return false;
         const std::int64_t delay_frames = chr::duration_cast<chr::microseconds>(delay_).count() * kRate / 1'000'000;
         anchor_ = Clock::now() - delay_;
         std::int64_t made = 0;   // frames since the anchor
@@ -142,7 +180,7 @@ private:
             quiet = wave.silent() && !more ? quiet + n : 0;
             if (quiet >= kIdleFrames) break;
         }
-        snd_pcm_drop(pcm_);
+        alsa_.snd_pcm_drop(pcm_);
         return true;
     }
 
@@ -150,7 +188,7 @@ private:
     bool write(const std::int16_t* data, std::int64_t n) {
         int failures = 0;
         while (n > 0 && !stop_) {
-            auto done = snd_pcm_writei(pcm_, data, static_cast<snd_pcm_uframes_t>(n));
+            auto done = alsa_.snd_pcm_writei(pcm_, data, static_cast<snd_pcm_uframes_t>(n));
             if (done > 0) {
                 data += done;
                 n -= done;
@@ -159,14 +197,15 @@ private:
             }
             int err = static_cast<int>(done);
             if (done == 0 || done == -EAGAIN) {
-                err = snd_pcm_wait(pcm_, kWaitMs);
+                err = alsa_.snd_pcm_wait(pcm_, kWaitMs);
                 if (err >= 0) continue;
             }
-            if (++failures > kMaxFailures || snd_pcm_recover(pcm_, err, 1) < 0) return false;
+            if (++failures > kMaxFailures || alsa_.snd_pcm_recover(pcm_, err, 1) < 0) return false;
         }
         return true;
     }
 
+    const Alsa alsa_;
     snd_pcm_t* pcm_;
     const Clock::duration delay_;  // from a tone's time to its samples being made
     Clock::time_point anchor_{};   // the time of frame 0 of this run
@@ -181,26 +220,29 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ToneOutput> open_sound_output(const char* device) {
-    snd_lib_error_set_handler(ignore_alsa_error);
+std::unique_ptr<ToneOutput> open_sound_output(const char* device, const char* library) {
+    const std::optional<Alsa> loaded = load_alsa(library);
+    if (!loaded) return nullptr;
+    const Alsa& alsa = *loaded;
+    alsa.snd_lib_error_set_handler(ignore_alsa_error);
     snd_pcm_t* pcm = nullptr;
     // Non-blocking: a device busy elsewhere must not hang the program.
-    if (snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
-        snd_config_update_free_global();
+    if (alsa.snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+        alsa.snd_config_update_free_global();
         return nullptr;
     }
     snd_pcm_uframes_t buffer = 0;
     snd_pcm_uframes_t period = 0;
-    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kRate, 1, kLatencyUs) < 0 ||
-        snd_pcm_get_params(pcm, &buffer, &period) < 0) {
-        snd_pcm_close(pcm);
-        snd_config_update_free_global();
+    if (alsa.snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kRate, 1, kLatencyUs) < 0 ||
+        alsa.snd_pcm_get_params(pcm, &buffer, &period) < 0) {
+        alsa.snd_pcm_close(pcm);
+        alsa.snd_config_update_free_global();
         return nullptr;
     }
     // A frame must be made before it is wanted: the delay covers the whole
     // buffer, one period more and a margin for the thread's wake-ups.
     auto delay = chr::microseconds((buffer + period) * 1'000'000 / kRate) + chr::milliseconds(5);
-    auto output = std::make_unique<AlsaOutput>(pcm, delay);
+    auto output = std::make_unique<AlsaOutput>(alsa, pcm, delay);
     try {
         output->start();
     } catch (const std::system_error&) {
@@ -215,7 +257,7 @@ std::unique_ptr<ToneOutput> open_sound_output(const char* device) {
 
 namespace mb {
 
-std::unique_ptr<ToneOutput> open_sound_output(const char*) { return nullptr; }
+std::unique_ptr<ToneOutput> open_sound_output(const char*, const char*) { return nullptr; }
 
 }  // namespace mb
 

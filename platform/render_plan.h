@@ -35,23 +35,57 @@ struct TerminalStyle {
 // Blink is blink throughout.
 TerminalStyle terminal_style(std::uint8_t attr, int colours);
 
+// Where the 80 x 25 screen lies in a terminal window. A window of 24 rows
+// leaves one row of the screen out: the bottom row when it holds nothing but
+// frame lines and blanks (the main and add screens, the help pages), else the
+// top row (the edit screen, whose bottom row holds the day counter). A larger
+// window shows the whole screen in its middle.
+struct Placement {
+    int top = 0;      // terminal row (0-based) of the first row shown
+    int left = 0;     // terminal column (0-based) of column 1
+    int dropped = 0;  // the screen row left out (1 or 25), 0 for none
+    bool operator==(const Placement&) const = default;
+    // The terminal row of screen row `row` (1-25), -1 for the dropped one.
+    int terminal_row(int row) const;
+    // The screen row at terminal row `row`, 0 for none.
+    int screen_row(int row) const;
+};
+
+// The smallest window the screen is shown in.
+constexpr int kMinRows = kRows - 1;
+bool window_fits(int rows, int cols);
+// The screen row left out in a window of kMinRows rows (see Placement).
+int row_left_out(const ScreenBuffer& screen);
+Placement place_screen(const ScreenBuffer& screen, int rows, int cols);
+
+// Whether the terminal shows the two cells alike: equal, or both blanks on
+// the same background (a blank's foreground, bold and blink are not seen).
+bool looks_alike(Cell a, Cell b, int colours);
+
 // A terminal that speaks ECMA-48 as xterm, tmux, screen, the Linux console
 // and vt100 do: CSI row;col H, SGR with its parameters joined in one
 // sequence, and a pending wrap after the last column. Which of the shorter
 // moves it has, and its size.
 struct AnsiTerminal {
-    int colours = 256;        // 0 (none), 8, or 16 and more
-    bool column_move = true;  // CSI n G
-    bool row_move = true;     // CSI n d
-    bool forward_move = true; // CSI n C
+    int colours = 256;         // 0 (none), 8, or 16 and more
+    bool column_move = true;   // CSI n G
+    bool row_move = true;      // CSI n d
+    bool forward_move = true;  // CSI n C
+    bool backward_move = true; // CSI n D
+    bool up_move = true;       // CSI n A
+    bool down_move = true;     // CSI n B
+    // SGR 22, 25 and 27 turn bold, blink and reverse off alone (every colour
+    // terminal of this kind; vt100 knows only 0).
+    bool attribute_offs = true;
+    bool bce = false;  // an erase fills with the current background
     int rows = kRows;
     int cols = kCols;
-    int top = 0;   // the terminal row and column of the screen's first cell (0-based)
-    int left = 0;
+    Placement place;
 };
 
 // What the terminal is known to hold between frames: the style the next
-// character is written in and the cursor (0-based; -1 where unknown).
+// character is written in and the cursor (0-based; -1 where unknown; a
+// column of -1 with a known row after a write into the last column).
 struct AnsiPen {
     bool style_known = false;
     TerminalStyle style;
@@ -60,16 +94,18 @@ struct AnsiPen {
 };
 
 // The bytes that turn the terminal from showing `shown` into showing
-// `next` (every cell of `next` where `shown` is null): only the cells that
-// changed, each style change in one SGR, and each cursor move the shortest
-// of the moves the terminal has (or the cells in between written again,
-// where that is shorter). Ends with the cursor on next's cursor when that
-// is visible. `pen` is read and brought up to date.
+// `next` (every cell of `next` where `shown` is null), placed as
+// `terminal.place` says: only the cells that look otherwise, each style
+// change in one SGR, and each cursor move the shortest of the moves the
+// terminal has (or the cells in between written again, where that is
+// shorter). Ends with the cursor on next's cursor when that is visible.
+// `pen` is read and brought up to date.
 std::string ansi_frame(const ScreenBuffer* shown, const ScreenBuffer& next, const AnsiTerminal& terminal,
                        AnsiPen& pen);
 
 // The SGR that turns `from` (unknown where null) into `to`: empty where
-// they are equal.
-std::string sgr_change(const TerminalStyle* from, const TerminalStyle& to);
+// they are equal. With `offs`, an attribute is turned off alone where that
+// is shorter than starting over from 0.
+std::string sgr_change(const TerminalStyle* from, const TerminalStyle& to, bool offs = false);
 
 }  // namespace mb

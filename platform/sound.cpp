@@ -20,8 +20,9 @@ void SquareWave::fill(std::span<std::int16_t> out, int hz) {
     bool sounding = audible(hz, rate_);
     if (sounding) hz_ = hz;
     for (std::int16_t& sample : out) {
-        double v = next_sample(sounding);
-        sample = static_cast<std::int16_t>(std::clamp(std::lround(v), -32767L, 32767L));
+        // Rounded half away from zero without the maths library.
+        const double v = std::clamp(next_sample(sounding), -32767.0, 32767.0);
+        sample = static_cast<std::int16_t>(v < 0 ? -static_cast<int>(0.5 - v) : static_cast<int>(v + 0.5));
     }
 }
 

@@ -81,9 +81,10 @@ public:
     virtual bool play(int hz) = 0;
 };
 
-// The machine's sound output, opened on the ALSA device `device`; nullptr
-// where there is none (no sound card, or built without ALSA).
-std::unique_ptr<ToneOutput> open_sound_output(const char* device = "default");
+// The machine's sound output, opened on the ALSA device `device` through
+// `library`, which is loaded only now; nullptr where there is none (no sound
+// card, no library, or built without ALSA).
+std::unique_ptr<ToneOutput> open_sound_output(const char* device = "default", const char* library = "libasound.so.2");
 
 using ToneOutputOpener = std::function<std::unique_ptr<ToneOutput>()>;
 

@@ -6,7 +6,7 @@
 
 #include "base/day_number.h"
 #include "store/data_files.h"
-#include "store/placement.h"
+#include "store/store_edit.h"
 #include "ical/ical_mapping.h"
 #include "ical/ical_rewrite.h"
 #include "ical/report_text.h"
@@ -80,15 +80,13 @@ struct Local {
 
 class Planner {
 public:
-    explicit Planner(const SyncInputs& in) : in_(in) {
-        plan_.records = in.records;
+    explicit Planner(const SyncInputs& in) : in_(in), edit_(in.records, in.ids) {
         plan_.state.folder = in.last.folder;
     }
 
     SyncPlan run() {
         gather_remote();
         gather_local();
-        slots_ = FreeSlots(plan_.records);
 
         std::set<std::string> uids;
         for (const auto& [uid, item] : in_.last.items) uids.insert(uid);
@@ -101,7 +99,12 @@ public:
             }
             sync_one(uid);
         }
-        finish_ids();
+        plan_.records = edit_.records();
+        plan_.database_changed = edit_.database_changed();
+        plan_.ids_during = edit_.ids();
+        plan_.ids_after = edit_.ids_after();
+        plan_.removed_of_kind = edit_.removed();
+        plan_.added_of_kind = edit_.added();
         return std::move(plan_);
     }
 
@@ -216,7 +219,6 @@ private:
     }
 
     void gather_local() {
-        plan_.ids_during = in_.ids;
         std::vector<long> without_uid;
         for (long n = 0; n < static_cast<long>(in_.records.size()); ++n) {
             const MessageRecord& r = in_.records[static_cast<std::size_t>(n)];
@@ -240,7 +242,7 @@ private:
                 while (local_.count(uid) || remote_.count(uid) || in_.last.items.count(uid));
             }
             local_[uid] = {n, r};
-            plan_.ids_during.set(n, uid);
+            edit_.ids().set(n, uid);
         }
     }
 
@@ -257,12 +259,6 @@ private:
         return {};
     }
 
-    // The store's one rule (store/placement.h).
-    std::optional<long> take_slot() {
-        const std::optional<long> slot = slots_.take();
-        if (slot && *slot == static_cast<long>(plan_.records.size())) plan_.records.emplace_back();
-        return slot;
-    }
 
     std::string new_file_name(const std::string& uid, const std::string& preferred = {}) {
         std::string name = preferred.empty() ? file_name_for_uid(uid) : preferred;
@@ -285,7 +281,16 @@ private:
                 const DayNumber shift = b && !same_series(b->as_synced, m) && b->as_synced.kind == m.kind
                                             ? m.target - b->as_synced.target
                                             : 0;
-                if (auto text = ical::rewrite_calendar(r->bytes, *r->raw, m, shift, in_.stamp)) return *text;
+                if (auto out = ical::rewrite_calendar(r->bytes, *r->raw, m, shift, in_.stamp)) {
+                    if (out->rule_replaced)
+                        note("rewritten: " + r->file + ": its repeat rule cannot give the moved dates of " + quoted(m) +
+                             "; Mindbell's rule took its place");
+                    if (out->first_date_kept)
+                        note("kept: " + r->file + ": " + quoted(m) +
+                             " keeps its first date, which its changed occurrences (RECURRENCE-ID) name; the date "
+                             "Mindbell shows next is in " + std::string(ical::kNextProperty));
+                    return std::move(out->text);
+                }
                 note("rewritten in Mindbell's own form: " + r->file + ": its client's form cannot hold the change to " +
                      quoted(m));
             }
@@ -303,22 +308,15 @@ private:
         return item;
     }
 
-    void set_record(long n, const MessageRecord& r) {
-        plan_.records[static_cast<std::size_t>(n)] = r;
-        plan_.database_changed = true;
-    }
 
     // A message of the folder's into a new slot, with its UID.
     bool add_message(const std::string& uid, const MessageRecord& r, const std::string& file,
                      const std::string& digest) {
-        const auto slot = take_slot();
+        const auto slot = edit_.add(r, uid);
         if (!slot) {
             note("skipped: " + file + ": the database is full; left for a later sync");
             return false;
         }
-        set_record(*slot, r);
-        plan_.ids_during.set(*slot, uid);
-        ++plan_.added_of_kind[r.kind];
         ++plan_.counts.added;
         plan_.state.items[uid] = {*slot, r, file, digest};
         return true;
@@ -450,14 +448,10 @@ private:
                 plan_.state.items[uid] = write(uid, l->record, m.message, r->file, r, b);
             break;
         }
-        case Action::finish: {
-            MessageRecord freed = l->r;
-            freed.kind = kind::kFree;
-            set_record(l->record, freed);
-            ++plan_.removed_of_kind[l->r.kind];
+        case Action::finish:
+            edit_.finish(l->record, l->r);
             ++plan_.counts.finished;
             break;
-        }
         case Action::conflict:
             keep_both(uid, *l, *r);
             break;
@@ -466,31 +460,20 @@ private:
 
     void change_record(const Local& l, const MessageRecord& m) {
         if (encode_message(m) == encode_message(l.r)) return;
-        if (m.kind != l.r.kind) {
-            ++plan_.removed_of_kind[l.r.kind];
-            ++plan_.added_of_kind[m.kind];
-        }
-        set_record(l.record, m);
+        edit_.change(l.record, m);
         ++plan_.counts.changed;
-    }
-
-    void finish_ids() {
-        for (const auto& [record, uid] : plan_.ids_during.all()) {
-            const bool held = record < static_cast<long>(plan_.records.size()) &&
-                              plan_.records[static_cast<std::size_t>(record)].kind != kind::kFree;
-            if (held) plan_.ids_after.set(record, uid);
-        }
     }
 
     const SyncInputs& in_;
     SyncPlan plan_;
+    // The database and its UIDs as the sync changes them.
+    MessageEdit edit_;
     std::map<std::string, Local> local_;
     std::map<std::string, Remote> remote_;
     std::set<std::string> frozen_;
     std::multimap<long, std::string> last_by_record_;
     std::map<std::string, std::string> last_by_file_;
     std::set<std::string> names_in_use_;
-    FreeSlots slots_{std::vector<MessageRecord>()};
 };
 
 }  // namespace

@@ -218,6 +218,7 @@ private:
     int cols_ = 0;
     ScreenBuffer shown_;
     bool shown_valid_ = false;  // false: repaint everything
+    Placement place_;           // where shown_ lies in the window
     int cursor_state_ = -1;     // what curs_set was last given
     short pairs_[16][8] = {};
     short next_pair_ = 1;
@@ -480,12 +481,12 @@ void CursesTerminal::apply_resize() {
 void CursesTerminal::wait_until_big_enough() {
     for (;;) {
         if (resize_pending_) apply_resize();
-        if (rows_ >= kRows && cols_ >= kCols) return;
+        if (window_fits(rows_, cols_)) return;
         hand_back_to_curses();
         erase();
         attrset(A_NORMAL);
         const std::string lines[] = {
-            "Mindbell needs a window of " + std::to_string(kCols) + " x " + std::to_string(kRows) + ".",
+            "Mindbell needs a window of " + std::to_string(kCols) + " x " + std::to_string(kMinRows) + ".",
             "This one is " + std::to_string(cols_) + " x " + std::to_string(rows_) + ".",
             "Please make it larger, or press Esc to leave Mindbell.",
         };
@@ -522,12 +523,9 @@ void CursesTerminal::hand_back_to_curses() {
 
 void CursesTerminal::write_frame(const ScreenBuffer& screen) {
     std::string out;
-    if (!shown_valid_) {
-        // Cleared in the plain style, then every cell.
-        out = "\x1b[m\x1b[H\x1b[2J";
-        pen_ = AnsiPen{};
-        pen_.row = pen_.col = 0;
-    }
+    // The screen's rows move (another row left out): everything again.
+    if (place_ != ansi_.place) shown_valid_ = false;
+    ansi_.place = place_;
     ansi_.rows = rows_;
     ansi_.cols = cols_;
     out += ansi_frame(shown_valid_ ? &shown_ : nullptr, screen, ansi_, pen_);
@@ -542,11 +540,23 @@ void CursesTerminal::write_frame(const ScreenBuffer& screen) {
 }
 
 void CursesTerminal::draw(const ScreenBuffer& screen) {
+    const Placement place = place_screen(screen, rows_, cols_);
     if (ecma48_) {
+        place_ = place;
         write_frame(screen);
         return;
     }
+    if (place != place_) {
+        place_ = place;
+        shown_valid_ = false;
+    }
     if (!shown_valid_) {
+        // The window around the screen on the screen's background.
+        if (colours_ >= 8) {
+            const TerminalStyle blank = terminal_style(0x07, colours_);
+            bkgdset(static_cast<chtype>(COLOR_PAIR(colour_pair(blank.fg, blank.bg))) | ' ');
+        }
+        erase();
         for (int i = 0; i < kRows * kCols; ++i) put_cell(i, screen.cells[static_cast<std::size_t>(i)]);
     } else {
         for (int i : changed_cells(shown_, screen)) put_cell(i, screen.cells[static_cast<std::size_t>(i)]);
@@ -558,7 +568,9 @@ void CursesTerminal::draw(const ScreenBuffer& screen) {
         curs_set(visible);
         cursor_state_ = visible;
     }
-    move(std::clamp(screen.cursor_row, 1, kRows) - 1, std::clamp(screen.cursor_col, 1, kCols) - 1);
+    int row = std::clamp(screen.cursor_row, 1, kRows);
+    if (row == place_.dropped) row += row == 1 ? 1 : -1;
+    move(place_.terminal_row(row), place_.left + std::clamp(screen.cursor_col, 1, kCols) - 1);
     refresh();
 }
 
@@ -574,7 +586,8 @@ void CursesTerminal::put_cell(int index, Cell cell) {
     setcchar(&cc, text, attrs, pair, nullptr);
     // The bottom right cell cannot move the cursor on and reports so; it is
     // drawn all the same.
-    mvadd_wch(index / kCols, index % kCols, &cc);
+    const int row = place_.terminal_row(index / kCols + 1);
+    if (row >= 0) mvadd_wch(row, place_.left + index % kCols, &cc);
 }
 
 // Pairs are made as colours are first used; MBELL uses few, so even a

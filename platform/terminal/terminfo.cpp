@@ -67,6 +67,11 @@ bool speaks_ecma48(AnsiTerminal& ansi, int colours) {
     ansi.column_move = unpadded("hpa") == "\x1b[%i%p1%dG";
     ansi.row_move = unpadded("vpa") == "\x1b[%i%p1%dd";
     ansi.forward_move = unpadded("cuf") == "\x1b[%p1%dC";
+    ansi.backward_move = unpadded("cub") == "\x1b[%p1%dD";
+    ansi.up_move = unpadded("cuu") == "\x1b[%p1%dA";
+    ansi.down_move = unpadded("cud") == "\x1b[%p1%dB";
+    ansi.bce = tigetflag("bce") == 1;
+    ansi.attribute_offs = colours >= 8;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 
 namespace mb {
 namespace {
@@ -102,6 +103,12 @@ TEST(DayNumber, DamagedDayNumbersStillGiveADate) {
     EXPECT_EQ(date_of(1e30).year, 9999);
     EXPECT_EQ(weekday_name(7), "Unknown");
     EXPECT_EQ(weekday_name(3), "Wednesday");
+    // Far outside the calendar the weekday is still the remainder of the
+    // whole day number plus one, as for every day within it.
+    for (double d : {-1.0, -8.5, 1e15 + 3, -1e15, 0x1p62 + 0x1p11, 0x1p63, -0x1p70, 1e300, -3e307}) {
+        double w = std::fmod(std::trunc(d) + 1, 7.0);
+        EXPECT_EQ(weekday_of_day_number(d), int(w < 0 ? w + 7 : w)) << d;
+    }
 }
 
 }  // namespace

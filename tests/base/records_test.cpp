@@ -41,6 +41,22 @@ TEST(Real6, EveryValueRoundTripsBitForBit) {
     for (double day = 0; day < 6e6; day += 997) EXPECT_EQ(decode_real6(encode_real6(day)), day);
 }
 
+// 39 bits of fraction: what lies between two reals goes to the nearer, a
+// half away from zero, and a carry moves into the exponent.
+TEST(Real6, RoundsToTheNearestHalvesAwayFromZero) {
+    const struct {
+        double value, stored;
+    } cases[] = {
+        {1 + 0x1p-40, 1 + 0x1p-39},
+        {1 + 0x1p-40 - 0x1p-52, 1},
+        {-(1 + 0x1p-40), -(1 + 0x1p-39)},
+        {2 - 0x1p-41, 2},
+        {2449337.25 + 0x1p-19, 2449337.25 + 0x1p-18},
+        {0x1p-128 * (1 + 0x1p-41), 0x1p-128},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decode_real6(encode_real6(c.value)), c.stored) << c.value;
+}
+
 TEST(Real6, OutOfRangeValuesClampOrVanish) {
     const Real6Bytes largest{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
     const Real6Bytes most_negative{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};

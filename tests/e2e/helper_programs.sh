@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # mbell without libical and ICU: the screen program (in tmux) maps neither,
-# nor do --list, --days, --count, --help and --version; --export, --import
+# nor do --list, --days, --count, --help and --version; none of them maps
+# the sound library either, which is opened only to play a tone; --export, --import
 # and --sync run in mbell-ical, found beside the running mbell however it
 # was started (from another folder through its slot, through a symbolic
 # link), and a missing helper is one line and exit code 1.
@@ -13,7 +14,7 @@ src="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 e2e_begin mbh
 
-heavy='libical|libicu'
+heavy='libical|libicu|libasound|libnotify|libglib|libgio|libgobject'
 
 inst="$work/inst"
 e2e_install "$inst"

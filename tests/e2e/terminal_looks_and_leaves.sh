@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real terminal in tmux (a 256-colour terminal of its own): the PC colours
-# of the main screen, the notice of a window smaller than 80 x 25 and the way
+# of the main screen, the notice of a window smaller than 80 x 24 and the way
 # on from it (a resize, or Esc to leave), keys typed ahead of X discarded, a
 # run-time error in full-screen mode, the terminal's modes as they were
 # before mbell started, and a clean screen left on a terminal without an
@@ -69,9 +69,9 @@ row 24 | grep -qF $'\e[92mWednesday 12-15-1993' || fail "today's date is not lig
 row 24 | grep -qE $'\e\\[5m(\e\\[[0-9;]*m)*\e\\[91m\xe2\x86\x93' || fail "the down arrow does not blink in light red"
 
 # Too small: a notice; grown again: the main screen; Esc on the notice leaves.
-tm resize-window -t mb -x 80 -y 24
-wait_for 10 shows 'Mindbell needs a window of 80 x 25.' || fail "no notice in an 80 x 24 window"
-shows 'This one is 80 x 24.' || fail "the notice does not say the window's size"
+tm resize-window -t mb -x 80 -y 23
+wait_for 10 shows 'Mindbell needs a window of 80 x 24.' || fail "no notice in an 80 x 23 window"
+shows 'This one is 80 x 23.' || fail "the notice does not say the window's size"
 tm send-keys -t mb M
 sleep 0.5
 tm resize-window -t mb -x 80 -y 25

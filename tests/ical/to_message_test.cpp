@@ -201,6 +201,16 @@ std::vector<MapCase> map_cases() {
          "? song ?"},
         {"monthly_31st", event("DTSTART;VALUE=DATE:20260131\r\nRRULE:FREQ=MONTHLY\r\nSUMMARY:Salary\r\n"), Outcome::nearest,
          Expect{kind::kMonthly, {12, 31, 2026}}, {"\"Salary\": on day 31 of the month"}},
+        // A series still to begin begins on the first date its own rule
+        // gives, and a monthly rule stays monthly.
+        {"future_start_on_the_last_day_of_the_month",
+         event("DTSTART;VALUE=DATE:20270131\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=-1\r\nSUMMARY:Close books\r\n"),
+         Outcome::nearest, Expect{kind::kMonthly, {1, 31, 2027}},
+         {"held as day 28", "it begins on 2027-01-31, its first date, and then repeats on day 31 of every month"}},
+        {"future_start_on_the_last_weekday_of_the_month",
+         event("DTSTART;VALUE=DATE:20270129\r\nRRULE:FREQ=MONTHLY;BYSETPOS=-1;BYDAY=MO,TU,WE,TH,FR\r\nSUMMARY:Payroll\r\n"),
+         Outcome::nearest, Expect{kind::kMonthly, {1, 29, 2027}},
+         {"BYSETPOS part is not held", "held as day 29 of every month"}},
         {"monthly_5th_weekday", event("DTSTART;VALUE=DATE:20270129\r\nRRULE:FREQ=MONTHLY;BYDAY=5FR\r\nSUMMARY:Party\r\n"),
          Outcome::nearest, Expect{kind::kMonthly, {1, 29, 2027}, 5, 5}, {"\"Party\": on the 5th Friday"}},
         {"cancelled", event("DTSTART;VALUE=DATE:20270115\r\nSTATUS:CANCELLED\r\nSUMMARY:Off\r\n"), Outcome::skipped,

@@ -266,5 +266,16 @@ TEST(SoundOutput, PlaysIntoTheNullDeviceAndCloses) {
     out.reset();
 }
 
+// The library is opened only when a tone needs it; where it cannot be, there
+// is no output, and the speaker is the bell.
+TEST(SoundOutput, WithoutTheLibraryThereIsNone) {
+    EXPECT_EQ(open_sound_output("null", "libmb-no-such-sound-library.so"), nullptr);
+    HeadlessTerminal terminal;
+    auto speaker = make_tone_speaker(terminal, [] { return open_sound_output("null", "libmb-no-such-sound-library.so"); });
+    speaker->tone(440);
+    speaker->off();
+    EXPECT_EQ(terminal.bells, 1);
+}
+
 }  // namespace
 }  // namespace mb

@@ -116,7 +116,7 @@ ChildRun run_terminal(Input input, Output output, int cols, int rows, const std:
     return run;
 }
 
-const std::string kNotice = "Mindbell needs a window of 80 x 25.";
+const std::string kNotice = "Mindbell needs a window of 80 x 24.";
 
 TEST(TerminalSession, LeavingTheSizeNoticeIsReportedToTheCaller) {
     const struct {

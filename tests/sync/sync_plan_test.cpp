@@ -167,6 +167,35 @@ TEST(SyncPlan, ChangesHereRewriteTheSameFile) {
     }
 }
 
+// A phone changed one occurrence of Mindbell's weekly, in its file; a
+// dismissal here keeps the series' first date, which that occurrence names,
+// carries the next date beside it, and says so.
+TEST(SyncPlan, ADismissalKeepsTheFirstDateThatAChangedOccurrenceNames) {
+    World w;
+    const long n = w.add(weekly("Team meeting"));
+    w.settle();
+    const std::string uid = w.uid_of(n);
+    std::string& file = w.folder.at(w.state.items.at(uid).file);
+    file.insert(file.rfind("END:VCALENDAR"), "BEGIN:VEVENT\r\nUID:" + uid +
+                                                 "\r\nDTSTAMP:19931216T000000Z\r\nRECURRENCE-ID;VALUE=DATE:19931222\r\n"
+                                                 "DTSTART;VALUE=DATE:19931223\r\nSUMMARY:Team meeting (Thursday)\r\n"
+                                                 "END:VEVENT\r\n");
+    w.settle();
+    w.records[static_cast<std::size_t>(n)].target += 14;
+    const SyncPlan plan = w.settle();
+    ASSERT_EQ(plan.writes.size(), 1u);
+    const std::string& bytes = plan.writes[0].bytes;
+    EXPECT_NE(bytes.find("DTSTART;VALUE=DATE:19931215"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("X-MINDBELL-NEXT;VALUE=DATE:19931229"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("RECURRENCE-ID;VALUE=DATE:19931222"), std::string::npos) << bytes;
+    ASSERT_FALSE(plan.notes.empty());
+    EXPECT_EQ(plan.notes.back().rfind("kept: ", 0), 0u) << plan.notes.back();
+    w.today = kToday + 14;
+    const auto there = w.in_folder(uid);
+    ASSERT_TRUE(there);
+    EXPECT_EQ(there->target, kToday + 14);
+}
+
 TEST(SyncPlan, AReminderStepHereWritesNothing) {
     World w;
     const long n = w.add(test::message(kind::kOneTime, kToday + 10, "Tax return", 10, 3, 10));
