@@ -25,7 +25,7 @@ with open(sys.argv[1], "wb") as f:
     f.write(message(1, 0, "Buy milk") + message(2, d("1993-12-17"), "Dentist"))
 PY
 home="$work/home"
-mkdir "$home"
+mkdir -p "$home"
 printf 'echo "hello from the profile"\n' >"$home/.profile"
 cp "$home/.profile" "$work/profile.before"
 
