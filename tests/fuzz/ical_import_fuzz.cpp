@@ -2,8 +2,8 @@
 // and each of its events mapped to a message as the import does. Either
 // the file is refused in one line, or every event becomes a message of
 // kind 1 to 6 dated within 1980 to 2099, or is skipped; no line, refusal
-// or report, holds a control character; a UID the import keeps survives
-// mess-of-.uid's line form byte for byte.
+// or report, holds a control character or bytes that are not UTF-8; a UID
+// the import keeps survives mess-of-.uid's line form byte for byte.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/cp437.h"
 #include "base/day_number.h"
 #include "base/text.h"
 #include "ical/calendar_reader.h"
@@ -22,8 +23,13 @@ void require(bool ok) {
     if (!ok) std::abort();
 }
 
+// Valid UTF-8 without a control character (C0, DEL, C1): safe on a terminal.
 void one_line(std::string_view line) {
-    for (const char c : line) require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+    for (std::size_t i = 0; i < line.size();) {
+        const mb::Utf8Step s = mb::next_utf8(line, i);
+        require(s.valid && s.code_point >= 0x20 && s.code_point != 0x7F && !(s.code_point >= 0x80 && s.code_point <= 0x9F));
+        i += s.length;
+    }
 }
 
 const mb::DayNumber kToday = mb::day_number_of(12, 20, 2026);
