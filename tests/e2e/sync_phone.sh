@@ -237,11 +237,5 @@ for n in A B; do
 done
 
 # --- in the end both installations agree, and a sync more is quiet -------
-round B
-round A
-[ "$(messages A | sort)" = "$(messages B | sort)" ] || fail "A and B differ: $(messages A) / $(messages B)"
-for n in A B; do
-    mb_sync "$n" || fail "$n: the last sync"
-    [ ! -s "$work/$n/sync.out" ] || fail "$n still had work: $(cat "$work/$n/sync.out")"
-done
+settle_all
 echo "PASS"
