@@ -35,6 +35,15 @@ namespace mb::ical {
 // X-MINDBELL-NEXT: the next date Mindbell shows of another client's series.
 inline constexpr std::string_view kNextProperty = "X-MINDBELL-NEXT";
 
+// The first day a message is placed on: a component read "as of" this day
+// keeps its own dates.
+DayNumber earliest_day();
+
+// The same repeat rule: the kind, a yearly or monthly message's n-th
+// weekday, the period; one-time and weekly messages have theirs in their
+// target alone.
+bool same_rule(const MessageRecord& a, const MessageRecord& b);
+
 // True when Mindbell wrote the calendar in its own form (its PRODID).
 bool mindbell_calendar(std::string_view calendar_text);
 

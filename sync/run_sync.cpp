@@ -100,7 +100,7 @@ public:
 
         SyncPlan plan = plan_sync(in);
         plan.state.folder = folder_;
-        write_out(plan, in);
+        write_out(plan);
         report(plan);
         return 0;
     }
@@ -110,13 +110,10 @@ private:
         if (context_.before_write) context_.before_write(what);
     }
 
-    void write_out(const SyncPlan& plan, const SyncInputs& in) {
+    void write_out(const SyncPlan& plan) {
         // The database, its counters and UIDs change in one store edit; the
         // folder's files are written in the middle of it.
-        StoreEditWriter edit(store_,
-                             StoreChange{plan.records, plan.database_changed, in.ids, plan.ids_during, plan.ids_after,
-                                         plan.removed_of_kind, plan.added_of_kind},
-                             context_.before_write);
+        StoreEditWriter edit(store_, plan.change, context_.before_write);
         edit.begin();
         // The folder's entries are synced once, after its last change, but
         // a conflict's copy lands before the write that overwrites its

@@ -26,9 +26,6 @@ bool synced_kind(std::uint8_t k) { return k >= kind::kNonDated && k <= kind::kPe
 // not the bytes after the text).
 std::string canonical(const MessageRecord& r) { return ical::message_calendar(r, "mindbell-sync", 0); }
 
-// The first day the calendar holds: a component read "as of" this day keeps
-// its own dates.
-DayNumber earliest_day() { return day_number_of(1, 1, 1980); }
 
 // The message as synced, or changed only where a file does not tell (the
 // reminder reached so far).
@@ -98,12 +95,7 @@ public:
             }
             sync_one(uid);
         }
-        plan_.records = edit_.records();
-        plan_.database_changed = edit_.database_changed();
-        plan_.ids_during = edit_.ids();
-        plan_.ids_after = edit_.ids_after();
-        plan_.removed_of_kind = edit_.removed();
-        plan_.added_of_kind = edit_.added();
+        plan_.change = change_of(edit_, in_.ids);
         return std::move(plan_);
     }
 
@@ -193,7 +185,7 @@ private:
             return std::nullopt;
         }
         if (placed.outcome != ical::Outcome::skipped) r.placed = placed.record;
-        ical::Incoming raw = ical::to_message(item, earliest_day());
+        ical::Incoming raw = ical::to_message(item, ical::earliest_day());
         if (raw.outcome != ical::Outcome::skipped) r.raw = raw.record;
         r.report = std::move(placed.report);
         // Each changed occurrence is reported as the import reports it.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "store/message_ids.h"
+#include "store/store_edit.h"
 #include "base/records.h"
 #include "sync/sync_state.h"
 #include "sync/vdir.h"
@@ -51,17 +52,11 @@ struct SyncPlan {
     // the file that overwrites it.
     std::vector<FileWrite> writes;
     std::vector<std::string> removals;
-    std::vector<MessageRecord> records;  // the database after the sync
-    bool database_changed = false;
-    // The UIDs of the old and of the new messages, written before anything
-    // else, so that no message is without its UID at any moment; and the
-    // UIDs once the sync is done.
-    MessageIds ids_during;
-    MessageIds ids_after;
-    SyncState state;  // the state after the sync (no pending counters)
-    // Messages counted out and in, by kind (index = kind).
-    std::array<int, 7> removed_of_kind{};
-    std::array<int, 7> added_of_kind{};
+    // The database after the sync, its UIDs (during the sync: the old and
+    // the new messages'; after it) and the messages counted out and in by
+    // kind, as the store edit writes them.
+    StoreChange change;
+    SyncState state;  // the state after the sync
     SyncCounts counts;
     std::vector<std::string> notes;  // conflicts, files left alone, approximations
 };
