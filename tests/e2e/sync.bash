@@ -110,7 +110,7 @@ settle_all() {
     done
 }
 
-has_message() { messages "$1" | grep -qxF -- "$2"; }
+has_message() { messages "$1" | grep -xF -- "$2" >/dev/null; }
 count_text() { messages "$1" | grep -cF -- "$3" | grep -qx "$2"; }
 
 # mbell's own screen on installation NAME, in tmux: a server of its own

@@ -223,8 +223,19 @@ round B
 has_message B "5 $(jdn 1993-12-22) 0 Choir practice" || fail "the late dismissal of the choir did not reach B: $(messages B)"
 has_message B "5 $(jdn 1993-12-22) 0 Team meeting" || fail "the late dismissal of the weekly did not reach B: $(messages B)"
 
-# --- the text edited on A and the weekly dismissed on B merge -------------
+# --- the phone's series edited in B's screen: its SUMMARY alone changes --
 today=1993-12-22
+screen_edit B "Choir practice" "Choir practice, Bach"
+round B
+phone_get choir.ics >"$work/choir.server-2" || fail "GET of the choir after the edit"
+diff=$(changed_lines "$work/choir.server-1" "$work/choir.server-2")
+[ "$diff" = "$(printf '%s\n%s' '-SUMMARY:Choir practice' '+SUMMARY:Choir practice\, Bach')" ] \
+    || fail "the edit changed more of the phone's series than its SUMMARY:
+$diff"
+round A
+has_message A "5 $(jdn 1993-12-22) 0 Choir practice, Bach" || fail "the series' edit did not reach A: $(messages A)"
+
+# --- the text edited on A and the weekly dismissed on B merge -------------
 screen_edit A "Team meeting" "Team meeting, room 2"
 screen_dismiss B "Team meeting"
 round A
