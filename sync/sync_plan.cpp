@@ -376,7 +376,8 @@ private:
                               : (r ? Side::added : Side::absent);
         const bool both_agree = l && r && !(db == Side::same && folder == Side::same) && agree(uid, *l, *r, b != nullptr);
 
-        switch (decide(db, folder, both_agree)) {
+        const Action action = decide(db, folder, both_agree);
+        switch (action) {
         case Action::none:
         case Action::forget:
             break;
@@ -414,6 +415,7 @@ private:
             break;
         case Action::import_change:
         case Action::merge: {
+            const bool changed_here = action == Action::merge;
             const Merged m = merged(*l, *b, *r);
             if (m.conflict()) {
                 keep_both(uid, *l, *r);
@@ -421,8 +423,13 @@ private:
             }
             change_record(*l, m.message);
             for (const auto& line : r->report) note(line);
-            // The file is rewritten where it does not yet hold the merge.
-            if (r->raw && canonical(*r->raw) == canonical(m.message))
+            // The file is rewritten where it does not yet hold the merge: a
+            // change only there leaves a message that every Mindbell reads
+            // from it alike.
+            const std::string merged_text = canonical(m.message);
+            const bool held = (r->raw && canonical(*r->raw) == merged_text) ||
+                              (!changed_here && r->placed && canonical(*r->placed) == merged_text);
+            if (held)
                 plan_.state.items[uid] = {l->record, m.message, r->file, r->digest};
             else
                 plan_.state.items[uid] = write(uid, l->record, m.message, r->file, r, b);

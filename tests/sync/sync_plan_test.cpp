@@ -234,6 +234,25 @@ TEST(SyncPlan, ChangesInTheFolderChangeTheMessageAndKeepWhatTheyLeave) {
     EXPECT_EQ(w.records[static_cast<std::size_t>(n)].advance, 3);
 }
 
+// The phone renames its weekly that began before today: the message takes
+// the text and stays where it stood; the phone's file is not written back.
+TEST(SyncPlan, AChangeOfAnotherClientsSeriesIsTakenWithoutWritingItBack) {
+    World w;
+    auto series = [](const std::string& summary) {
+        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Someone//Phone//EN\r\nBEGIN:VEVENT\r\nUID:phone-w\r\n"
+               "DTSTAMP:19931201T080000Z\r\nDTSTART;VALUE=DATE:19931201\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:" +
+               summary + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    };
+    w.folder["w.ics"] = series("Choir");
+    w.settle();
+    w.folder["w.ics"] = series("Choir, Bach");
+    const SyncPlan plan = w.settle();
+    EXPECT_TRUE(plan.writes.empty()) << plan.writes.front().bytes;
+    ASSERT_EQ(w.messages(), 1);
+    EXPECT_EQ(text_of(w.records[0]), "Choir, Bach");
+    EXPECT_EQ(w.records[0].target, kToday);
+}
+
 TEST(SyncPlan, FinishedHereRemovesTheFileAndRemovedThereFinishesTheMessage) {
     World w;
     const long a = w.add(test::nondated("Finished here"));
