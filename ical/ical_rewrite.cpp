@@ -266,8 +266,8 @@ public:
             std::string text = pass(replace_rule);
             const auto back = read_back(text);
             if (back && reads_as(*back, now_))
-                return Rewritten{std::move(text), replace_rule,
-                                 own_ && !own_position() && now_.target != told_.target};
+                return Rewritten{std::move(text), replace_rule, own_ && !own_position() && now_.target != told_.target,
+                                 wrote_next_ && changed_occurrence(now_.target)};
         }
         return std::nullopt;
     }
@@ -276,6 +276,16 @@ private:
     // Mindbell's own file moves its DTSTART along the series, unless
     // another client changed occurrences of it, which name their dates.
     bool own_position() const { return own_ && overrides_.empty(); }
+
+    // One of the overrides names `day` (as its RECURRENCE-ID's date part).
+    bool changed_occurrence(DayNumber day) const {
+        const std::string date = date_text(day);
+        for (const auto& [a, b] : overrides_)
+            for (std::size_t i = a + 1; i < b; ++i)
+                if (lines_[i].depth == 2 && lines_[i].name == "RECURRENCE-ID" && lines_[i].value.rfind(date, 0) == 0)
+                    return true;
+        return false;
+    }
 
     bool direct(std::size_t i) const { return i > first_ && i < last_ && lines_[i].depth == 2; }
     bool property(std::size_t i, std::string_view name) const {
@@ -403,7 +413,8 @@ private:
                 replaced[i] = std::string();
             }
         const bool recurring = now_.kind >= kind::kYearly && now_.kind <= kind::kPeriod;
-        if (recurring && !own_position() && (had_next || now_.target != told_.target + moved)) {
+        wrote_next_ = recurring && !own_position() && (had_next || now_.target != told_.target + moved);
+        if (wrote_next_) {
             const std::string line = std::string(kNextProperty) + ";VALUE=DATE:" + date_text(now_.target) + eol_;
             if (next_at)
                 replaced[*next_at] = line;
@@ -445,6 +456,7 @@ private:
     std::size_t first_ = 0, last_ = 0;
     std::vector<std::pair<std::size_t, std::size_t>> overrides_;
     bool own_ = false;
+    bool wrote_next_ = false;
 };
 
 }  // namespace

@@ -55,6 +55,10 @@ struct Rewritten {
     // Mindbell's own series kept its DTSTART for the changed occurrences
     // another client added to it, and took X-MINDBELL-NEXT instead.
     bool first_date_kept = false;
+    // The date X-MINDBELL-NEXT names is one the file changes on its own
+    // (an override with that RECURRENCE-ID): Mindbell shows the series'
+    // occurrence there all the same.
+    bool next_is_changed_occurrence = false;
 };
 
 // `file` rewritten so that it reads as `now`, where it read as `told`

@@ -9,6 +9,7 @@
 #include "store/store_edit.h"
 #include "ical/ical_mapping.h"
 #include "ical/ical_rewrite.h"
+#include "ical/report_text.h"
 #include "base/cp437.h"
 #include "base/text.h"
 #include "sync/decision.h"
@@ -269,6 +270,9 @@ private:
                         note("kept: " + r->file + ": " + quoted(m) +
                              " keeps its first date, which its changed occurrences (RECURRENCE-ID) name; the date "
                              "Mindbell shows next is in " + std::string(ical::kNextProperty));
+                    if (out->next_is_changed_occurrence)
+                        note(quoted(m) + ": its occurrence on " + ical::iso_date(m.target) +
+                             " is changed in the file (RECURRENCE-ID); Mindbell shows it there as the series gives it");
                     return std::move(out->text);
                 }
                 note("rewritten in Mindbell's own form: " + r->file + ": its client's form cannot hold the change to " +

@@ -211,6 +211,9 @@ screen_dismiss A "Team meeting"
 has_message A "5 $(jdn 1993-12-22) 0 Choir practice" || fail "the dismissal did not move A's choir: $(messages A)"
 round A
 grep -q "2 written" "$work/A/sync.out" || fail "A's late dismissals were not sent: $(cat "$work/A/sync.out")"
+# The next date is the one the phone moved to Thursday: said so.
+grep -qF '"Choir practice": its occurrence on 1993-12-22 is changed in the file (RECURRENCE-ID)' "$work/A/sync.out" \
+    || fail "A did not report the dismissal onto a changed occurrence: $(cat "$work/A/sync.out")"
 phone_get choir.ics >"$work/choir.server-1" || fail "GET of the choir after the dismissal"
 diff=$(changed_lines "$work/choir.server-0" "$work/choir.server-1")
 [ "$diff" = "+X-MINDBELL-NEXT;VALUE=DATE:19931222" ] \
