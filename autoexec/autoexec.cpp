@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -13,9 +12,10 @@
 #include <cstdlib>
 #include <ostream>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "autoexec/file_io.h"
 
 namespace mbpath {
 
@@ -30,63 +30,6 @@ constexpr std::size_t kMaxLine = 255;  // a line is read into at most this many 
 constexpr int kEndOfFileCharacter = 26;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr unsigned kAttributeBits = kReadOnly | kHidden | kSystem;
-
-// The DOS code for a failed call's errno; `fallback` where DOS had no code
-// of its own (100 for reads, 101 for writes).
-int dos_code(int err, int fallback) {
-    switch (err) {
-        case ENOENT:
-            return dos_error::kFileNotFound;
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP:
-            return dos_error::kPathNotFound;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-        case EEXIST:
-        case EBUSY:
-        case ETXTBSY:
-            return dos_error::kAccessDenied;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return dos_error::kWriteError;
-        default:
-            return fallback;
-    }
-}
-
-[[noreturn]] void fail(int fallback, const std::string& place) {
-    throw RunTimeError(dos_code(errno, fallback), place);
-}
-
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            if (fd_ >= 0) ::close(fd_);
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Closes, raising a run-time error when the close fails.
-    void close(int fallback, const std::string& place) {
-        const int fd = std::exchange(fd_, -1);
-        if (fd >= 0 && ::close(fd) != 0) fail(fallback, place);
-    }
-
-  private:
-    int fd_;
-};
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -125,30 +68,6 @@ std::vector<std::string> split_lines(std::string_view bytes) {
         lines.push_back(std::move(line));
     } while (pos < bytes.size());
     return lines;
-}
-
-std::string read_all(int fd, const std::string& name) {
-    std::string bytes;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) fail(dos_error::kReadError, "read " + name);
-        if (got == 0) return bytes;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-}
-
-void write_all(int fd, std::string_view bytes, const std::string& name) {
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            if (put == 0) errno = 0;
-            fail(dos_error::kWriteError, "write " + name);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
 }
 
 std::optional<std::string> read_dos_attribute(int fd) {
@@ -261,24 +180,11 @@ class Configurator {
 
     // One run at a time edits a drive root: the lock is on the root
     // directory itself, so that no file of its own is left there.
-    bool try_lock() const {
-        for (;;) {
-            if (::flock(root_.get(), LOCK_EX | LOCK_NB) == 0) return true;
-            if (errno == EINTR) continue;
-            // A file system without locks: the run goes on unguarded, as
-            // it would have without them.
-            return errno != EWOULDBLOCK;
-        }
-    }
-
     void lock_root() const {
-        if (try_lock()) return;
-        console_.line("Another mbpath is editing AUTOEXEC.BAT; waiting for it to finish...");
-        const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            if (try_lock()) return;
-        }
+        const auto waiting = [this] {
+            console_.line("Another mbpath is editing AUTOEXEC.BAT; waiting for it to finish...");
+        };
+        if (lock_directory(root_.get(), waiting, kLockWait)) return;
         throw Refusal("mbpath: another mbpath has been editing AUTOEXEC.BAT in " +
                       setup_.drive_root.string() +
                       " for 10 seconds and has not finished; run mbpath again when it has. "
@@ -414,47 +320,14 @@ class Configurator {
         temporary_pending_ = false;
     }
 
-    // The new file takes AUTOEXEC.BAT's name and the old file the backup's,
-    // in one swap where the file system can do it, so that there is an
-    // AUTOEXEC.BAT at every moment.
+    // The new file takes AUTOEXEC.BAT's name and the old file the backup's.
     void replace_startup_file() {
-        const int root = root_.get();
-        const char* startup = names_.startup.c_str();
-        const char* backup = names_.backup.c_str();
-        const char* temporary = names_.temporary.c_str();
-        if (::renameat2(root, temporary, root, startup, RENAME_EXCHANGE) == 0) {
-            temporary_pending_ = false;  // it holds the old file now
-            if (::renameat(root, temporary, root, backup) != 0)
-                fail(dos_error::kAccessDenied,
-                     "rename " + names_.temporary + " to " + names_.backup);
-            return;
-        }
-        if (errno != EINVAL && errno != ENOSYS)
-            fail(dos_error::kAccessDenied, "rename " + names_.temporary + " to " + names_.startup);
-        if (::renameat(root, startup, root, backup) != 0)
-            fail(dos_error::kAccessDenied, "rename " + names_.startup + " to " + names_.backup);
-        if (::renameat(root, temporary, root, startup) != 0) {
-            const int err = errno;
-            (void)::renameat(root, backup, root, startup);  // the old file back in its place
-            errno = err;
-            fail(dos_error::kAccessDenied, "rename " + names_.temporary + " to " + names_.startup);
-        }
-        temporary_pending_ = false;
+        swap_in(root_.get(), names_.temporary, names_.startup, names_.backup, temporary_pending_);
     }
 
     // Where there was no AUTOEXEC.BAT, the new one never replaces a file
     // that has appeared since.
-    void put_new_startup_file() {
-        const int root = root_.get();
-        const char* startup = names_.startup.c_str();
-        const char* temporary = names_.temporary.c_str();
-        int done = ::renameat2(root, temporary, root, startup, RENAME_NOREPLACE);
-        if (done != 0 && (errno == EINVAL || errno == ENOSYS))
-            done = ::renameat(root, temporary, root, startup);
-        if (done != 0)
-            fail(dos_error::kAccessDenied, "rename " + names_.temporary + " to " + names_.startup);
-        temporary_pending_ = false;
-    }
+    void put_new_startup_file() { put_new(root_.get(), names_.temporary, names_.startup, temporary_pending_); }
 
     // Read-only, hidden and system are cleared on the backup, the old file
     // itself. Setting them is not tested.

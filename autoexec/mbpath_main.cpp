@@ -1,6 +1,7 @@
 // mbpath: run once from the install directory; edits AUTOEXEC.BAT in the
-// drive root (MBELL_DRIVE_ROOT, else /). Takes no arguments but --help and
-// --version.
+// drive root (MBELL_DRIVE_ROOT, else /). With --login or --no-login it puts
+// Mindbell into the user's login instead, or takes it out (autoexec/login.h).
+// Takes no other arguments but --help and --version.
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -16,16 +17,31 @@
 #include <vector>
 
 #include "autoexec/autoexec.h"
+#include "autoexec/login.h"
 #include "autoexec/stream_console.h"
 #include "base/version.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: mbpath [-h | --help | -V | --version]\n"
+    "Usage: mbpath [--login | --no-login | -h | --help | -V | --version]\n"
     "Run from the install directory: puts it on the PATH of AUTOEXEC.BAT in the\n"
     "drive root (MBELL_DRIVE_ROOT, else /) and has mbell run at boot, keeping the\n"
-    "old file as Autoexec.kab.\n";
+    "old file as Autoexec.kab.\n"
+    "\n"
+    "      --login       put Mindbell into your login instead: lines at the end of\n"
+    "                    ~/.profile that list the coming days' messages in every\n"
+    "                    login shell (mbell --days 3) and, where a desktop is in\n"
+    "                    use, ~/.config/autostart/mindbell.desktop, which shows\n"
+    "                    today's as a notification (mbell --notify); the old\n"
+    "                    ~/.profile is kept as ~/.profile.kab\n"
+    "      --no-login    take both out again, the rest of ~/.profile as it was\n"
+    "  -h, --help        show this help and exit\n"
+    "  -V, --version     show the version and exit\n"
+    "\n"
+    "Exit status: 0 when done; 1 when mbpath refuses (a symbolic link, for\n"
+    "instance), with the reason on standard error and nothing changed; 2 for\n"
+    "a bad option; else a run-time error's code.\n";
 
 // The screen is cleared only on a terminal that can do it, so that
 // redirected output holds nothing but the lines.
@@ -69,6 +85,25 @@ int configure() {
     }
 }
 
+// The login edit clears no screen: its lines follow what the shell showed.
+int configure_login(bool add) {
+    std::signal(SIGPIPE, SIG_IGN);
+    mbpath::StreamConsole console(stdout, false, utf8_locale());
+    try {
+        const mbpath::LoginSetup setup = mbpath::login_setup_from_environment(current_directory());
+        return mbpath::run_login(setup, add, console, std::cerr);
+    } catch (const mbpath::RunTimeError& e) {
+        std::cerr << e.what() << '\n';
+        return e.code();
+    } catch (const mbpath::Refusal& e) {
+        std::cerr << e.what() << '\n';
+        return mbpath::kRefusalExit;
+    }
+}
+
+int add_login() { return configure_login(true); }
+int remove_login() { return configure_login(false); }
+
 int show_help() {
     std::fputs(kUsage, stdout);
     return 0;
@@ -85,11 +120,14 @@ struct Option {
     int (*run)();
 };
 
-constexpr Option kOptions[] = {{"--help", "-h", show_help}, {"--version", "-V", show_version}};
+constexpr Option kOptions[] = {{"--help", "-h", show_help},
+                               {"--version", "-V", show_version},
+                               {"--login", "", add_login},
+                               {"--no-login", "", remove_login}};
 
 const Option* find_option(std::string_view name) {
     for (const Option& option : kOptions)
-        if (option.name == name || option.short_name == name) return &option;
+        if (option.name == name || (!option.short_name.empty() && option.short_name == name)) return &option;
     return nullptr;
 }
 

@@ -23,6 +23,14 @@ long round_div(long a, long b);
 // the empty text included, is not a number.
 std::optional<int> parse_number(std::string_view text);
 
+// The text with each byte that `escaped` picks, and every "%", written as
+// %XX (two upper-case hex digits), so that it fits in one field of a line.
+std::string percent_escape(std::string_view text, bool (*escaped)(unsigned char byte));
+// 0 to 15 for a hex digit of either case, else -1.
+int hex_value(char c);
+// The reverse of percent_escape; empty when a "%" is not followed by two hex digits.
+std::optional<std::string> percent_unescape(std::string_view text);
+
 // Decimal without leading zeros or blanks.
 std::string decimal(long value);
 // Right-aligned in `width` columns (wider numbers are not cut).

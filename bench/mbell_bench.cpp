@@ -34,7 +34,7 @@
 #include "base/records.h"
 #include "app/startup.h"
 #include "support/headless.h"
-#include "ui/edit_screen.h"
+#include "ui/edit_month.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -7,17 +7,9 @@
 #include "calendar/occurrences.h"
 #include "cli/agenda_format.h"
 #include "store/message_store.h"
-#include "base/cp437.h"
 
 namespace mb {
 namespace {
-
-// A message's text without leading and trailing blanks, in UTF-8.
-void append_trimmed_utf8(std::string& out, std::string_view cp437) {
-    const std::size_t from = cp437.find_first_not_of(' ');
-    if (from == std::string_view::npos) return;
-    append_cp437_as_utf8(out, cp437.substr(from, cp437.find_last_not_of(' ') - from + 1));
-}
 
 // Non-dated first, then by date, and within a date in display order (file
 // order within a kind), as positions in `entries`, which come in file order.
@@ -54,12 +46,6 @@ std::vector<std::uint32_t> order_by_date(const std::vector<AgendaEntry>& entries
 }  // namespace
 
 // Converted while the record is at hand, once for all its occurrences.
-void Agenda::add_text(std::string_view cp437, AgendaEntry& e) {
-    e.text_at = static_cast<std::uint32_t>(texts.size());
-    append_trimmed_utf8(texts, cp437);
-    e.text_size = static_cast<std::uint16_t>(texts.size() - e.text_at);  // at most 3 x 120
-}
-
 void write_due_list(const MessageStore& store, DayNumber today, AgendaWriter& writer) {
     // Each kind's entries are written as they come, the kinds put out in
     // display order at the end.
@@ -79,6 +65,25 @@ void write_due_list(const MessageStore& store, DayNumber today, AgendaWriter& wr
     });
     for (std::uint8_t k : kDisplayOrder) writer.put(by_kind[k]);
     writer.finish();
+}
+
+Agenda due_agenda(const MessageStore& store, DayNumber today) {
+    Agenda a;
+    for_each_due(store, today, [&](long record, const RecordView& r) {
+        AgendaEntry e{static_cast<std::int32_t>(record), r.kind()};
+        if (e.kind != kind::kNonDated) {
+            e.date = e.target = r.target();
+            e.early = e.target > today;
+        }
+        a.add_text(r.text_view(), e);
+        a.entries.push_back(e);
+    });
+    a.order.resize(a.entries.size());
+    for (std::size_t i = 0; i < a.order.size(); ++i) a.order[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(a.order.begin(), a.order.end(), [&a](std::uint32_t x, std::uint32_t y) {
+        return display_rank(a.entries[x].kind) < display_rank(a.entries[y].kind);
+    });
+    return a;
 }
 
 Agenda span_agenda(const MessageStore& store, DayNumber first, DayNumber last) {

@@ -143,9 +143,22 @@ bool TextBlocks::full() const { return !blocks_.empty() && blocks_.back().size()
 AgendaWriter::AgendaWriter(AgendaForm form, OutputCharset charset, std::function<void(std::string_view)> write)
     : form_(form), charset_(std::move(charset)), write_(std::move(write)) {}
 
+namespace {
+
+// Days from a damaged record are shown as date_of clamps them.
+DayNumber shown_day(DayNumber day) {
+    return std::isnan(day) ? kFirstDay : std::clamp(std::trunc(day), kFirstDay, kLastDay);
+}
+
+}  // namespace
+
+std::string agenda_date(DayNumber day) {
+    day = shown_day(day);
+    return iso_date(day) + " " + weekday_abbreviation(weekday_of_day_number(day));
+}
+
 const char* AgendaWriter::date_text(DayNumber day) {
-    // Days from a damaged record are shown as date_of clamps them.
-    day = std::isnan(day) ? kFirstDay : std::clamp(std::trunc(day), kFirstDay, kLastDay);
+    day = shown_day(day);
     DateText& d = dates_[static_cast<std::size_t>(day) % dates_.size()];
     if (!d.filled || d.day != day) {
         const std::string iso = iso_date(day);

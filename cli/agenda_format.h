@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/agenda.h"
+#include "cli/agenda_entry.h"
 
 namespace mb {
 
@@ -31,6 +31,9 @@ private:
     explicit OutputCharset(std::string codeset) : codeset_(std::move(codeset)) {}
     std::string codeset_;
 };
+
+// "1993-12-15 Wed": a date as the lines show it.
+std::string agenda_date(DayNumber day);
 
 // A JSON string literal of UTF-8 text: quotes, backslashes and control
 // characters escaped, everything else as it is.

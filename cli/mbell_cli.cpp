@@ -44,19 +44,23 @@ std::string data_directory(const CliRun& run) {
     return install_directory_of(run.install_slot, home_directory()).value_or(current_directory());
 }
 
+// False when there is no database to read (its line is shown). A database
+// that is there but cannot be opened is the open's run-time error (access
+// denied, say), not a missing one.
+bool has_database(const CliRun& run, const MessageStore& store) {
+    std::error_code ec;
+    if (store.exists() || std::filesystem::exists(store.directory() + "/" + kMessageFile, ec)) return true;
+    run.err << "mbell: there is no message database (" << kMessageFile << ") in " << store.directory()
+            << "; run mbinst there to make one\n";
+    return false;
+}
+
 int print_agenda(CliRun& run) {
     const MbellOptions& o = run.options;
     const std::optional<DayNumber> today = cli_today(o.date);
     if (!today) return 2;
     const MessageStore store(data_directory(run), StoreAccess::read_only);
-    // A database that is there but cannot be opened is the open's run-time
-    // error (access denied, say), not a missing one.
-    std::error_code ec;
-    if (!store.exists() && !std::filesystem::exists(store.directory() + "/" + kMessageFile, ec)) {
-        run.err << "mbell: there is no message database (" << kMessageFile << ") in " << store.directory()
-                << "; run mbinst there to make one\n";
-        return 1;
-    }
+    if (!has_database(run, store)) return 1;
     const AgendaForm form = o.count ? AgendaForm::count : o.json ? AgendaForm::json : AgendaForm::lines;
     AgendaWriter writer(form, form == AgendaForm::lines ? OutputCharset::from_locale() : OutputCharset::utf8(),
                         [&run](std::string_view piece) {
@@ -78,12 +82,22 @@ int run_ical_helper(CliRun& run) {
     return exec_helper_program(kIcalHelper, data_directory(run), run.args, run.out, run.err);
 }
 
+// The desktop notification needs libnotify and GLib, which the screens and
+// the agenda never load: its own program sends it. The date and the
+// database are checked here, so that their lines are the agenda's.
+int run_notify_helper(CliRun& run) {
+    if (!cli_today(run.options.date)) return 2;
+    const MessageStore store(data_directory(run), StoreAccess::read_only);
+    if (!has_database(run, store)) return 1;
+    return exec_helper_program(kNotifyHelper, store.directory(), run.args, run.out, run.err);
+}
+
 struct ActionRow {
     CliAction action;
     int (*run)(CliRun& run);
 };
 
-constexpr std::array<ActionRow, 7> kActions = {{
+constexpr std::array<ActionRow, 8> kActions = {{
     {CliAction::help, show_help},
     {CliAction::version, show_version},
     {CliAction::list, print_agenda},
@@ -91,6 +105,7 @@ constexpr std::array<ActionRow, 7> kActions = {{
     {CliAction::sync, run_ical_helper},
     {CliAction::export_calendar, run_ical_helper},
     {CliAction::import_calendar, run_ical_helper},
+    {CliAction::notify, run_notify_helper},
 }};
 
 }  // namespace

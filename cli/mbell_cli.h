@@ -4,7 +4,9 @@
 // sync (--sync) and the iCalendar import (--import) take the install
 // directory's lock and are refused while an interactive mbell holds it; the
 // export (--export) only reads. Those three run in the helper program
-// mbell-ical (app/mbell_ical_main.cpp), which mbell execs.
+// mbell-ical (app/mbell_ical_main.cpp), which mbell execs; the desktop
+// notification (--notify) reads as the agenda does and is sent by the
+// helper program mbell-notify (notify/mbell_notify_main.cpp).
 #pragma once
 
 #include <optional>
@@ -19,6 +21,8 @@ namespace mb {
 
 // The helper program of the iCalendar options.
 inline constexpr const char* kIcalHelper = "mbell-ical";
+// The helper program of --notify.
+inline constexpr const char* kNotifyHelper = "mbell-notify";
 
 // Today: `pinned` (--date), else MBELL_TODAY or the system clock, as the
 // screens have it. None when MBELL_TODAY is bad (its line is shown).
@@ -27,7 +31,7 @@ std::optional<DayNumber> cli_today(std::optional<CivilDate> pinned = std::nullop
 // args: the arguments after the program's name (at least one). The data
 // files are found as mbell finds them: in the directory the slot names, or
 // the current one. Returns the exit code: 0; 1 without a message database
-// (or a sync that cannot run);
+// (or a sync or a notification that cannot run);
 // 2 for a bad option (its line and where help is on `err`); a run-time
 // error's code.
 int run_mbell_cli(const std::vector<std::string>& args, const std::string& install_slot, std::ostream& out,

@@ -157,12 +157,14 @@ const std::vector<OptionRow>& mbell_option_table() {
          "print what comes up in N days from today on (1 to 366)", A::days, 0, A::screens, G::action,
          [](MbellOptions& o, const CheckedValue& v) { o.days = v.number; }},
         {"date", 0, {ValueType::date, "YYYY-MM-DD", "a date written YYYY-MM-DD"}, "as of that day instead of today",
-         A::screens, kAgendaActions, A::list, G::none,
+         A::screens, kAgendaActions | action_bit(A::notify), A::list, G::none,
          [](MbellOptions& o, const CheckedValue& v) { o.date = v.date; }},
         {"json", 0, flag, "print a JSON array of objects instead of lines", A::screens, kAgendaActions, A::list,
          G::agenda_form, [](MbellOptions& o, const CheckedValue&) { o.json = true; }},
         {"count", 0, flag, "print only the number of messages listed", A::screens, kAgendaActions, A::list,
          G::agenda_form, [](MbellOptions& o, const CheckedValue&) { o.count = true; }},
+        {"notify", 0, flag, "show today's due list as one desktop notification", A::notify, 0, A::screens,
+         G::action, store_nothing},
         {"sync", 0, {ValueType::text, "DIR", "the folder to sync with"},
          "sync the messages both ways with the vdir folder DIR", A::sync, 0, A::screens, G::action,
          [](MbellOptions& o, const CheckedValue& v) { o.sync_folder = v.text; }},
@@ -220,8 +222,10 @@ std::string mbell_usage() {
     }
     u +=
         "\n"
-        "--date goes with --list or --days, and so do --json and --count (one\n"
-        "of the two); alone they stand for --list with them.\n"
+        "--date goes with --list, --days or --notify, --json and --count (one of\n"
+        "the two) with --list or --days; alone they stand for --list with them.\n"
+        "--notify goes through the session bus's notification service and sends\n"
+        "nothing when nothing is due.\n"
         "--sync keeps one .ics file per message in DIR (made if missing), which\n"
         "vdirsyncer carries to a CalDAV server and back; what was true at the\n"
         "last sync is kept in mess-of-.syn beside the messages.\n"
@@ -230,11 +234,11 @@ std::string mbell_usage() {
         "all or nothing, and updates the message of a UID it already holds.\n"
         "\n"
         "Exit status: 0 when fine; 1 when there is no message database (or the\n"
-        "sync, export or import cannot run); 2 for a bad option, with a line\n"
-        "naming it and a line pointing to --help on standard error. A file that\n"
-        "cannot be read or written ends mbell with a run-time error: its code\n"
-        "(2 file not found, 5 access denied, 100 read error, ...) as the exit\n"
-        "status, and the line \"Runtime error N at PLACE\" on standard error.\n";
+        "notification, sync, export or import cannot run); 2 for a bad option,\n"
+        "with a line naming it and a line pointing to --help on standard error.\n"
+        "A file that cannot be read or written ends mbell with a run-time error:\n"
+        "its code (2 file not found, 5 access denied, 100 read error, ...) as the\n"
+        "exit status, and the line \"Runtime error N at PLACE\" on standard error.\n";
     return u;
 }
 

@@ -1,10 +1,10 @@
 // mbell's command line: one table row per option, parsed into MbellOptions.
 // Without options mbell runs its screens; every option asks for one action
-// that runs without a terminal (the agenda, the sync, the iCalendar export
-// and import, --help, --version). A row says everything about its option:
-// its names, the type and range of its value, what it runs or which actions
-// it modifies, and what it cannot be given with; the parser checks every
-// row the same way. A new option is a new row in options.cpp, and a new
+// that runs without a terminal (the agenda, the desktop notification, the
+// sync, the iCalendar export and import, --help, --version). A row says
+// everything about its option: its names, the type and range of its value,
+// what it runs or which actions it modifies, and what it cannot be given
+// with; the parser checks every row the same way. A new option is a new row in options.cpp, and a new
 // action a new row in the dispatch table of cli/mbell_cli.cpp.
 #pragma once
 
@@ -26,6 +26,7 @@ enum class CliAction {
     sync,  // the database and a vdir folder synced both ways
     export_calendar,  // every message written as one iCalendar file
     import_calendar,  // an iCalendar file read into the messages
+    notify,  // today's due list as one desktop notification
 };
 
 // A set of actions, for the rows of modifiers.

@@ -21,8 +21,8 @@ set(MB_DATA_DIR \"${MB_DATA_DIR}\")")
 install(CODE "set(MB_STEP check)")
 install(SCRIPT ${MB_INSTALL_SCRIPT})
 
-# mbell-ical before mbell: a new mbell finds the helper it runs.
-install(TARGETS mbell-ical mbinst mbpath RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The helpers before mbell: a new mbell finds the helpers it runs.
+install(TARGETS mbell-ical mbell-notify mbinst mbpath RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # mbell keeps the directory recorded in the one it replaces.
 install(CODE "set(MB_STEP mbell)")
 install(SCRIPT ${MB_INSTALL_SCRIPT})

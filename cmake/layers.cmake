@@ -63,22 +63,27 @@ pkg_check_modules(LIBICAL REQUIRED IMPORTED_TARGET libical)
 mb_layer(ical ical LINKS mindbell_calendar PkgConfig::LIBICAL)
 mb_layer(sync sync LINKS mindbell_ical)
 mb_layer(cli cli LINKS mindbell_calendar)
+# Desktop notifications through libnotify (libnotify-dev): only the helper
+# program mbell-notify links them, so that mbell never loads libnotify or
+# GLib (cli/ runs mbell-notify for --notify).
+pkg_check_modules(LIBNOTIFY REQUIRED IMPORTED_TARGET libnotify)
+mb_layer(notify notify LINKS mindbell_cli PkgConfig::LIBNOTIFY)
 mb_layer(app app LINKS mindbell_cli mindbell_ui)
 
-# Where mbell finds its helper programs (mbell-ical): this directory when
-# set, as a package that keeps them out of the PATH sets it; else the folder
-# of the running mbell.
+# Where mbell finds its helper programs (mbell-ical, mbell-notify): this
+# directory when set, as a package that keeps them out of the PATH sets it;
+# else the folder of the running mbell.
 set(MB_HELPER_DIR "" CACHE PATH "The directory of mbell's helper programs (empty: beside mbell)")
 if(MB_HELPER_DIR)
   set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/helper_program.cpp APPEND PROPERTY
     COMPILE_DEFINITIONS "MB_HELPER_DIR=\"${MB_HELPER_DIR}\"")
 endif()
 
-# Everything of mbell and mbell-ical except the terminal backend and the
+# Everything of mbell and its helpers except the terminal backend and the
 # entry points, so that tests link the whole program against the headless
 # platform.
 add_library(mindbell INTERFACE)
-target_link_libraries(mindbell INTERFACE mindbell_app mindbell_sync)
+target_link_libraries(mindbell INTERFACE mindbell_app mindbell_sync mindbell_notify)
 
 # The headless stand-ins of the platform, for tests and benchmarks only.
 add_library(mindbell_headless STATIC EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/support/headless.cpp)

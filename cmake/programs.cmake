@@ -1,4 +1,4 @@
-# The three programs.
+# The three programs, and the helper programs mbell execs.
 add_executable(mbell app/mbell_main.cpp app/install_slot_main.cpp)
 target_link_libraries(mbell PRIVATE mindbell_terminal mindbell_app)
 
@@ -27,6 +27,10 @@ add_custom_command(TARGET mbell POST_BUILD
 # mbell-ical: the iCalendar export, import and sync that mbell execs.
 add_executable(mbell-ical app/mbell_ical_main.cpp)
 target_link_libraries(mbell-ical PRIVATE mindbell_cli mindbell_sync)
+
+# mbell-notify: the desktop notification of --notify, which mbell execs.
+add_executable(mbell-notify notify/mbell_notify_main.cpp)
+target_link_libraries(mbell-notify PRIVATE mindbell_notify)
 
 # mbinst: the installer. Its code is a library of its own so that tests link it.
 mb_layer(install install LINKS mindbell_store mindbell_platform)

@@ -19,6 +19,7 @@
 #include "ical/calendar_reader.h"
 #include "ical/calendar_writer.h"
 #include "ical/ical_mapping.h"
+#include "ical/library_quiet.h"
 #include "ical/parallel.h"
 #include "ical/report_text.h"
 
@@ -50,11 +51,22 @@ bool write_output(const std::string& path, const std::string& text, std::ostream
     return false;
 }
 
-// mess-of-.uid holds a UID without blanks on one line.
-bool keepable_uid(const std::string& uid) {
-    if (uid.empty()) return false;
-    for (char c : uid)
-        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
+// A damaged mess-of-.uid mended (a UID twice, a control character in one),
+// with one line on `err` when it was. True when it was.
+bool mend_ids(MessageIds& ids, const std::vector<MessageRecord>& records, std::ostream& err) {
+    const std::size_t replaced = ids.repair(records);
+    if (replaced > 0) err << "mbell: " << repaired_ids_line(replaced) << "\n";
+    return replaced > 0;
+}
+
+// A database that is there but cannot be opened is the open's run-time
+// error (access denied, say), not a missing one: false only when it is
+// missing.
+bool database_there(const MessageStore& store) {
+    if (store.exists()) return true;
+    std::error_code ec;
+    if (!std::filesystem::exists(store.directory() + "/" + kMessageFile, ec)) return false;
+    (void)store.record_count();  // raises the open's run-time error
     return true;
 }
 
@@ -69,6 +81,8 @@ std::string derived_uid(const icalcomponent* item) {
         h = (h ^ 0xFF) * 1099511628211ULL;
     };
     mix(icalcomponent_kind_to_string(icalcomponent_isa(c)));
+    // Two events whose UIDs cannot be kept stay two.
+    if (const char* uid = icalcomponent_get_uid(c); uid && *uid) mix(uid);
     for (icalproperty_kind k : {ICAL_DTSTART_PROPERTY, ICAL_RRULE_PROPERTY, ICAL_DUE_PROPERTY, ICAL_SUMMARY_PROPERTY}) {
         icalproperty* p = icalcomponent_get_first_property(c, k);
         char* text = p ? icalproperty_as_ical_string_r(p) : nullptr;
@@ -95,10 +109,7 @@ bool same_record(const MessageRecord& a, const MessageRecord& b) { return encode
 
 int run_export(const MessageStore& store, const std::string& path, std::time_t now, std::ostream& out,
                std::ostream& err) {
-    // A database that is there but cannot be opened is the open's run-time
-    // error (access denied, say), not a missing one.
-    std::error_code ec;
-    if (!store.exists() && !std::filesystem::exists(store.directory() + "/" + kMessageFile, ec)) {
+    if (!database_there(store)) {
         err << "mbell: no message database in " << store.directory() << "\n";
         return 1;
     }
@@ -115,7 +126,7 @@ int run_export(const MessageStore& store, const std::string& path, std::time_t n
         const UidLock uid_lock = UidLock::acquire(store.directory());
         records = store.read_all();
         MessageIds ids = MessageIds::load(store.directory());
-        bool made = false;
+        bool made = mend_ids(ids, records, err);
         for (long n = 0; n < static_cast<long>(records.size()); ++n) {
             if (!is_message(records[static_cast<std::size_t>(n)].kind)) continue;
             live.push_back(n);
@@ -164,6 +175,7 @@ std::string read_events(const std::string& path, DayNumber today, ImportFile& fi
     std::string text;
     std::string error = read_file_text(path, text);
     if (!error.empty()) return error;
+    const LibraryQuiet quiet;
     return visit_calendar(
         text,
         [&](std::size_t n) {
@@ -172,7 +184,7 @@ std::string read_events(const std::string& path, DayNumber today, ImportFile& fi
         },
         [&](std::size_t i, const icalcomponent* item) {
             file.incoming[i] = to_message(item, today);
-            if (file.incoming[i].record && !keepable_uid(file.incoming[i].uid)) file.derived[i] = derived_uid(item);
+            if (file.incoming[i].record && !sound_uid(file.incoming[i].uid)) file.derived[i] = derived_uid(item);
         });
 }
 
@@ -212,13 +224,13 @@ std::vector<Placed> place_events(const ImportFile& file, const std::vector<Messa
             ++plan.counts.skipped;
             continue;
         }
-        const std::string_view uid = keepable_uid(in.uid) ? std::string_view(in.uid) : std::string_view(file.derived[i]);
-        if (!in.uid.empty() && !keepable_uid(in.uid))
-            plan.lines.push_back("\"" + printable(in.summary) +
-                                 "\": its UID holds blanks, which Mindbell cannot keep: it is kept as " +
+        const std::string_view uid = sound_uid(in.uid) ? std::string_view(in.uid) : std::string_view(file.derived[i]);
+        if (!in.uid.empty() && !sound_uid(in.uid))
+            plan.lines.push_back(quoted_summary(in.summary) + ": its UID (" + std::to_string(in.uid.size()) +
+                                 " bytes) holds control characters or is too long for a UID: it is kept as " +
                                  std::string(uid) + "; imported as nearest");
         if (!seen.insert(uid).second) {
-            plan.lines.push_back("\"" + printable(in.summary) + "\": an earlier event of the file has the same UID; skipped");
+            plan.lines.push_back(quoted_summary(in.summary) + ": an earlier event of the file has the same UID; skipped");
             ++plan.counts.skipped;
             continue;
         }
@@ -254,7 +266,10 @@ ImportPlan plan_import(const ImportFile& file, std::vector<MessageRecord> record
 
 int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNumber today, std::ostream& out,
                std::ostream& err, const WriteStep& before_write) {
-    if (!store.exists()) {
+    // A dry run reads with the right to read alone.
+    const MessageStore reader(store.directory(), StoreAccess::read_only);
+    const MessageStore& source = dry_run ? reader : store;
+    if (!database_there(source)) {
         err << "mbell: no message database in " << store.directory() << "\n";
         return 1;
     }
@@ -279,10 +294,13 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
     }
     // The settings are read before anything is written: a missing stat.inf
     // stops the import here, not after the messages were replaced.
-    (void)store.settings();
+    (void)source.settings();
 
+    std::vector<MessageRecord> records = source.read_all();
     const MessageIds ids = MessageIds::load(store.directory());
-    ImportPlan plan = plan_import(file, store.read_all(), ids);
+    MessageIds mended = ids;
+    const bool was_damaged = mend_ids(mended, records, err);
+    ImportPlan plan = plan_import(file, std::move(records), mended);
     for (const std::string& line : plan.lines) out << line << "\n";
     if (plan.fresh > plan.room) {
         err << "mbell: " << file_name(path) << " holds " << plan.fresh << " new messages, but only " << plan.room
@@ -293,7 +311,10 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
         out << file_name(path) << ": " << counts_line(plan.counts) << " (dry run: nothing stored)\n";
         return 0;
     }
-    if (plan.edit.database_changed()) write_store_edit(store, change_of(plan.edit, ids), before_write);
+    if (plan.edit.database_changed())
+        write_store_edit(store, change_of(plan.edit, ids), before_write);
+    else if (was_damaged)
+        mended.save(store.directory());
     out << file_name(path) << ": " << counts_line(plan.counts) << "\n";
     return 0;
 }

@@ -16,7 +16,7 @@ namespace {
 constexpr int kMaxWidth = 255;
 }  // namespace
 
-void read_field(Display& display, int width, KeyEvent& key, std::string& text) {
+KeyEvent read_field(Display& display, int width, std::string& text) {
     ScreenBuffer& s = display.screen;
     width = std::clamp(width, 1, kMaxWidth);
     const LineRules rules = field_rules(width);
@@ -39,18 +39,16 @@ void read_field(Display& display, int width, KeyEvent& key, std::string& text) {
     draw(1, width);
     move_cursor(s, col, row);
 
-    bool done = false;
-    while (!done) {
+    KeyEvent key;
+    for (;;) {
         key = read_key(display);
         LineStep step = edit_step(state, key, rules);
         state = std::move(step.state);
         if (step.redraw.from > 0) draw(step.redraw.from, step.redraw.to);
-        if (step.ends) {
-            done = true;
-            if (key.ch == 13) text = trim_left(state.text);
-        }
         move_cursor(s, col + state.pos - 1, row);
+        if (step.ends) break;
     }
+    if (key.ch == 13) text = trim_left(state.text);
 
     move_cursor(s, col, row);
     text = trim_right(text);
@@ -61,6 +59,7 @@ void read_field(Display& display, int width, KeyEvent& key, std::string& text) {
         move_cursor(s, col + i, row);
     }
     cursor_off(s);
+    return key;
 }
 
 }  // namespace mb

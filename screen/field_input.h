@@ -9,9 +9,9 @@ namespace mb {
 
 struct Display;
 
-// On return `key` holds the key that ended the field (13 Enter, 27 Esc,
-// Up or Down); `text` the new value after Enter, else the
-// old one, in both cases without trailing blanks.
-void read_field(Display& display, int width, KeyEvent& key, std::string& text);
+// Returns the key that ended the field (13 Enter, 27 Esc, Up or Down);
+// `text` becomes the new value after Enter, else stays the old one, in both
+// cases without trailing blanks.
+KeyEvent read_field(Display& display, int width, std::string& text);
 
 }  // namespace mb

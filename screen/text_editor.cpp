@@ -16,9 +16,8 @@ namespace {
 constexpr std::uint8_t kMessageAttr = 14;
 }  // namespace
 
-void edit_message_text(Display& display, std::string& text, int& result) {
+KeyEvent edit_message_text(Display& display, std::string& text) {
     ScreenBuffer& s = display.screen;
-    result = 0;
     const int col = s.cursor_col;
     const int row = s.cursor_row;
     const LineRules rules = message_text_rules();
@@ -40,24 +39,25 @@ void edit_message_text(Display& display, std::string& text, int& result) {
     };
     show(1, rules.width);
 
-    while (result == 0) {
-        // A key event of its own: the shared one belongs to the loop that called us.
-        const KeyEvent key = read_key(display);
+    KeyEvent key;
+    for (;;) {
+        key = read_key(display);
         LineStep step = edit_step(state, key, rules);
         state = std::move(step.state);
         if (step.redraw.from > 0) show(step.redraw.from, step.redraw.to);
-        if (step.ends) result = key.ch;
         if (state.pos <= rules.row_length)
             move_cursor(s, col + state.pos - 1, row);
         else
             move_cursor(s, col + state.pos - 1 - rules.row_length, row + 1);
+        if (step.ends) break;
     }
 
     text = state.text;
     cursor_off(s);
+    return key;
 }
 
-void edit_line(Display& display, int column, int row, int width, KeyEvent& key, std::string& text) {
+KeyEvent edit_line(Display& display, int column, int row, int width, std::string& text) {
     ScreenBuffer& s = display.screen;
     const LineRules rules = line_editor_rules(width);
     std::uint8_t attribute = attr::kEditing;
@@ -74,8 +74,8 @@ void edit_line(Display& display, int column, int row, int width, KeyEvent& key, 
     show(1, rules.width);
     move_cursor(s, column + state.cell - 1, row);
 
-    bool done = false;
-    while (!done) {
+    KeyEvent key;
+    for (;;) {
         key = read_key(display);
         LineStep step = edit_step(state, key, rules);
         state = std::move(step.state);
@@ -83,8 +83,8 @@ void edit_line(Display& display, int column, int row, int width, KeyEvent& key, 
         if (step.redraw.typed_cell > 0)
             write_at(s, std::string_view(&step.redraw.typed, 1), row, column + step.redraw.typed_cell - 1,
                      attribute);
-        done = step.ends;
         move_cursor(s, column + state.cell - 1, row);
+        if (step.ends) break;
     }
 
     attribute = attr::kText;
@@ -93,6 +93,7 @@ void edit_line(Display& display, int column, int row, int width, KeyEvent& key, 
     show(1, rules.width);
     text = trim_left(trim_right(state.text));
     cursor_off(s);
+    return key;
 }
 
 }  // namespace mb

@@ -41,6 +41,7 @@ mb_ensure_tools() {
     mb_have_package libasound2-dev /usr/include/alsa/asoundlib.h || missing+=(libasound2-dev)  # tones on the sound card
     mb_have_package pkg-config /usr/bin/pkg-config || missing+=(pkg-config)
     mb_have_package libical-dev /usr/include/libical/ical.h || missing+=(libical-dev)  # iCalendar in and out
+    mb_have_package libnotify-dev /usr/include/libnotify/notify.h || missing+=(libnotify-dev)  # the desktop notification
     if [[ "$mode" == test || "$mode" == clang ]]; then
         mb_have_package libgtest-dev /usr/include/gtest/gtest.h || missing+=(libgtest-dev)
         command -v tmux >/dev/null 2>&1 || missing+=(tmux)
@@ -55,6 +56,9 @@ mb_ensure_tools() {
         mb_have_package cups /usr/sbin/cupsd || missing+=(cups)  # the printing test's own spooler
         mb_have_package printer-driver-cups-pdf /usr/lib/cups/backend/cups-pdf || missing+=(printer-driver-cups-pdf)  # its PDF queue
         command -v pdftotext >/dev/null 2>&1 || missing+=(poppler-utils)  # reads the PDF back
+        command -v dbus-daemon >/dev/null 2>&1 || missing+=(dbus-daemon)  # the notification tests' private session bus
+        mb_have_package python3-dbusmock /usr/lib/python3/dist-packages/dbusmock || missing+=(python3-dbusmock)  # its notification service
+        command -v desktop-file-validate >/dev/null 2>&1 || missing+=(desktop-file-utils)  # checks the autostart entry
     fi
     if [[ "$mode" == clang ]]; then
         command -v clang++ >/dev/null 2>&1 || missing+=(clang)

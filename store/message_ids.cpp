@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <set>
 #include <charconv>
 #include <random>
 
 #include "base/runtime_error.h"
+#include "base/text.h"
 #include "store/durable_file.h"
 
 namespace mb {
@@ -17,8 +20,17 @@ std::string ids_path(const std::string& directory) {
     return directory.empty() || directory == "." ? kMessageIdsFile : directory + "/" + kMessageIdsFile;
 }
 
-// "RECORD UID": a record number, one blank, a UID without blanks.
-bool parse_line(std::string_view line, long& record, std::string& uid) {
+// Files whose UIDs are escaped begin with this line; a file without it
+// holds each UID as it is (as every file did before UIDs with blanks).
+constexpr std::string_view kEscapedHeader = "mindbell-uid 2";
+
+// A blank or a control character; "%" is escaped too once the file has the
+// header, and stands for itself in a file without it.
+bool breaks_line(unsigned char c) { return c <= ' ' || c == 0x7F; }
+
+// "RECORD UID": a record number, one blank, a UID without blanks (escaped
+// or as it is).
+bool parse_line(std::string_view line, bool escaped, long& record, std::string& uid) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::size_t blank = line.find(' ');
     if (blank == std::string_view::npos || blank == 0) return false;
@@ -26,6 +38,12 @@ bool parse_line(std::string_view line, long& record, std::string& uid) {
     if (ec != std::errc() || end != line.data() + blank || record < 0) return false;
     const std::string_view rest = line.substr(blank + 1);
     if (rest.empty() || rest.find(' ') != std::string_view::npos) return false;
+    if (escaped) {
+        std::optional<std::string> plain = percent_unescape(rest);
+        if (!plain || plain->empty()) return false;
+        uid = std::move(*plain);
+        return true;
+    }
     uid.assign(rest);
     return true;
 }
@@ -41,18 +59,31 @@ MessageIds MessageIds::from_text(std::string_view text) {
     MessageIds ids;
     long record = 0;
     std::string uid;
-    while (!text.empty()) {
+    bool escaped = false;
+    for (bool first = true; !text.empty(); first = false) {
         const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (parse_line(line, record, uid)) ids.set(record, uid);
+        if (first && line == kEscapedHeader) {
+            escaped = true;
+            continue;
+        }
+        if (parse_line(line, escaped, record, uid)) ids.set(record, uid);
     }
     return ids;
 }
 
 std::string MessageIds::text() const {
+    // Escaped only where a UID needs it, so that a file of plain UIDs stays
+    // as it always was.
+    const bool escaped = std::any_of(by_record_.begin(), by_record_.end(), [](const auto& entry) {
+        return std::any_of(entry.second.begin(), entry.second.end(),
+                           [](char c) { return breaks_line(static_cast<unsigned char>(c)); });
+    });
     std::string text;
-    for (const auto& [record, uid] : by_record_) text += std::to_string(record) + " " + uid + "\n";
+    if (escaped) text += std::string(kEscapedHeader) + "\n";
+    for (const auto& [record, uid] : by_record_)
+        text += std::to_string(record) + " " + (escaped ? percent_escape(uid, breaks_line) : uid) + "\n";
     return text;
 }
 
@@ -88,6 +119,35 @@ const std::string& MessageIds::ensure(long record) {
 void MessageIds::set(long record, std::string uid) { by_record_[record] = std::move(uid); }
 
 void MessageIds::forget(long record) { by_record_.erase(record); }
+
+std::size_t MessageIds::repair(const std::vector<MessageRecord>& records) {
+    std::set<std::string_view> seen;
+    std::size_t replaced = 0;
+    for (auto& [record, uid] : by_record_) {
+        if (record >= static_cast<long>(records.size())) break;
+        const std::uint8_t k = records[static_cast<std::size_t>(record)].kind;
+        if (k < kind::kNonDated || k > kind::kPeriod) continue;
+        if (sound_uid(uid) && seen.insert(uid).second) continue;
+        do uid = make_uid();
+        while (!seen.insert(uid).second);
+        ++replaced;
+    }
+    return replaced;
+}
+
+std::string repaired_ids_line(std::size_t replaced) {
+    return kMessageIdsFile + " was damaged (" + std::to_string(replaced) +
+           (replaced == 1 ? " UID held twice or holding control characters); that message has a new UID"
+                          : " UIDs held twice or holding control characters); those messages have new UIDs");
+}
+
+bool sound_uid(std::string_view uid) {
+    if (uid.empty() || uid.size() > kMaxUidBytes) return false;
+    return std::none_of(uid.begin(), uid.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return (c < 0x20 && c != '\t' && c != '\n') || c == 0x7F;
+    });
+}
 
 std::string make_uid() {
     static std::mt19937_64 gen{std::random_device{}()};

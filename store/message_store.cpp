@@ -216,7 +216,8 @@ std::vector<long> MessageStore::find_text(std::string_view wanted) const {
 }
 
 SettingsRecord MessageStore::settings() const {
-    RecordFile f = RecordFile::open_existing(path(kSettingsFile), kSettingsRecordSize);
+    RecordFile f = access_ == StoreAccess::read_only ? RecordFile::open_for_reading(path(kSettingsFile), kSettingsRecordSize)
+                                                     : RecordFile::open_existing(path(kSettingsFile), kSettingsRecordSize);
     f.seek(0);
     SettingsBytes b;
     f.read(b.data());

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <optional>
 
+#include "store/data_files.h"
 #include "store/install_lock.h"
 #include "store/store_edit.h"
 #include "base/runtime_error.h"
+#include "ical/library_quiet.h"
 #include "ical/report_text.h"
 #include "sync/digest.h"
 #include "store/durable_file.h"
@@ -43,6 +45,10 @@ public:
 
     int run(const std::string& folder_arg) {
         if (!store_.exists()) {
+            // One that is there but cannot be written is the open's run-time
+            // error (access denied), not a missing one.
+            std::error_code ec;
+            if (std::filesystem::exists(dir_ + "/" + kMessageFile, ec)) (void)store_.record_count();
             err_ << "mbell: there is no message database (mess-of-.d8a) in " << dir_ << "; run mbinst there to make one\n";
             return 1;
         }
@@ -64,8 +70,10 @@ public:
             return 1;
         }
         last.folder = folder_;
-        make_directories(folder_);
-        remove_stale_temporaries(folder_);
+        // A missing folder is made only once the sync is known to go ahead.
+        std::error_code ec;
+        const bool folder_there = std::filesystem::exists(folder_, ec);
+        if (folder_there) remove_stale_temporaries(folder_);
         remove_stale_temporaries(dir_);
         // Held from the reading of the UIDs to the last write, so that an
         // export beside the sync waits rather than writes over them.
@@ -74,8 +82,11 @@ public:
         SyncInputs in;
         in.records = store_.read_all();
 
-        in.ids = MessageIds::load(dir_);
-        in.files = read_vdir(folder_);
+        ids_read_ = MessageIds::load(dir_);
+        in.ids = ids_read_;
+        if (const std::size_t mended = in.ids.repair(in.records); mended > 0)
+            err_ << "mbell: " << repaired_ids_line(mended) << "\n";
+        if (folder_there) in.files = read_vdir(folder_);
         in.today = context_.today;
         in.stamp = context_.stamp;
         in.new_uid = context_.new_uid;
@@ -98,8 +109,11 @@ public:
         }
         in.last = last;
 
+        std::optional<ical::LibraryQuiet> quiet(std::in_place);
         SyncPlan plan = plan_sync(in);
+        quiet.reset();
         plan.state.folder = folder_;
+        make_directories(folder_);
         write_out(plan);
         report(plan);
         return 0;
@@ -113,17 +127,23 @@ private:
     void write_out(const SyncPlan& plan) {
         // The database, its counters and UIDs change in one store edit; the
         // folder's files are written in the middle of it.
-        StoreEditWriter edit(store_, plan.change, context_.before_write);
+        // The UIDs before are those mess-of-.uid held, before any mending.
+        StoreChange change = plan.change;
+        change.ids_before = ids_read_;
+        StoreEditWriter edit(store_, std::move(change), context_.before_write);
         edit.begin();
         // The folder's entries are synced once, after its last change, but
         // a conflict's copy lands before the write that overwrites its
         // original.
+        // Every name is held to the folder's rule, whatever the state said.
         for (const FileWrite& w : plan.writes) {
+            if (!is_item_file_name(w.name)) raise_runtime_error(dos_error::kAccessDenied, "write " + w.name);
             step("file " + w.name);
             write_file_durably(folder_ + "/" + w.name, w.bytes, SyncDirectory::later);
             if (w.lands_first) sync_directory(folder_);
         }
         for (const std::string& name : plan.removals) {
+            if (!is_item_file_name(name)) raise_runtime_error(dos_error::kAccessDenied, "remove " + name);
             step("remove " + name);
             remove_file_durably(folder_ + "/" + name, SyncDirectory::later);
         }
@@ -154,6 +174,7 @@ private:
     std::ostream& err_;
     std::string dir_;
     std::string folder_;
+    MessageIds ids_read_;  // as mess-of-.uid holds them, before any mending
 };
 
 }  // namespace

@@ -34,7 +34,7 @@ bool unchanged(const MessageRecord& now, const MessageRecord& synced) {
     return encode_message(now) == encode_message(synced) || canonical(now) == canonical(synced);
 }
 
-std::string quoted(const MessageRecord& r) { return "\"" + cp437_to_utf8(trim_right(r.text())) + "\""; }
+std::string quoted(const MessageRecord& r) { return ical::quoted_summary(cp437_to_utf8(trim_right(r.text()))); }
 
 const char* uid_of_item(const icalcomponent* item) {
     return icalcomponent_get_uid(const_cast<icalcomponent*>(item));
@@ -122,6 +122,11 @@ private:
         std::map<std::string, std::string> file_of_uid;
         for (const VdirFile& f : in_.files) {
             names_in_use_.insert(f.name);
+            if (!f.refused.empty()) {
+                note("skipped: " + f.name + ": " + f.refused + "; the file is left alone");
+                freeze_file(f.name);
+                continue;
+            }
             Remote r;
             r.file = f.name;
             r.bytes = f.bytes;
@@ -182,6 +187,12 @@ private:
         ical::Incoming placed = ical::to_message(item, in_.today);
         if (placed.uid.empty()) {
             note("skipped: " + r.file + ": it has no UID; the file is left alone");
+            freeze_file(r.file);
+            return std::nullopt;
+        }
+        if (!sound_uid(placed.uid)) {
+            note("skipped: " + r.file + ": its UID holds control characters or is over " +
+                 std::to_string(kMaxUidBytes) + " bytes; the file is left alone");
             freeze_file(r.file);
             return std::nullopt;
         }

@@ -5,7 +5,9 @@
 #include <sstream>
 #include <vector>
 
+#include "base/text.h"
 #include "store/durable_file.h"
+#include "sync/vdir.h"
 
 namespace mb::sync {
 
@@ -13,42 +15,12 @@ namespace {
 
 constexpr std::string_view kHeader = "mindbell-sync 1";
 
-std::string escape(std::string_view text) {
-    std::string out;
-    for (const unsigned char c : text) {
-        if (c <= 32 || c >= 127 || c == '%') {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
+// Bytes below 33, above 126 and "%" as %XX.
+bool outside_a_field(unsigned char c) { return c <= 32 || c >= 127; }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+std::string escape(std::string_view text) { return percent_escape(text, outside_a_field); }
 
-std::optional<std::string> unescape(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        const int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
-        if (hi < 0 || lo < 0) return std::nullopt;
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-    }
-    return out;
-}
+std::optional<std::string> unescape(std::string_view text) { return percent_unescape(text); }
 
 std::string hex_of(const MessageRecord& r) {
     const MessageBytes b = encode_message(r);
@@ -97,7 +69,10 @@ bool parse_item(const std::vector<std::string_view>& f, SyncState& state) {
     const auto record = number_of<long>(f[2]);
     auto file = unescape(f[3]);
     const auto bytes = record_of_hex(f[5]);
-    if (!uid || uid->empty() || !record || *record < 0 || !file || f[4].empty() || !bytes) return false;
+    // The name is held to the rule of a name read from the folder: the state
+    // never names a path outside it.
+    if (!uid || uid->empty() || !record || *record < 0 || !file || !is_item_file_name(*file) || f[4].empty() || !bytes)
+        return false;
     state.items[*uid] = SyncedItem{*record, *bytes, std::move(*file), std::string(f[4])};
     return true;
 }

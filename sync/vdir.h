@@ -16,9 +16,17 @@ namespace mb::sync {
 struct VdirFile {
     std::string name;   // the file name within the folder, ending in .ics
     std::string bytes;  // its whole content
+    // Why it was not read (a symbolic link, over kMaxItemBytes); then
+    // `bytes` is empty and the file is to be left alone.
+    std::string refused = {};
 };
 
-// Every regular .ics file of `folder` that is not hidden, by name.
+// The largest item read: a real event is a few KB.
+constexpr std::size_t kMaxItemBytes = 1 << 20;
+
+// Every .ics file of `folder` that is not hidden, by name: a regular file
+// read, unless it is larger than kMaxItemBytes; a symbolic link, which
+// could name a file outside the folder, not followed.
 std::vector<VdirFile> read_vdir(const std::string& folder);
 
 // The file name for a new item: "UID.ics" when the UID is made of letters,

@@ -19,6 +19,8 @@ import tempfile
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 LAYER = re.compile(r'^mb_layer\((\w+)\s+([\w/]+)(?:\s+LINKS\s+([^)]*))?\)', re.M)
+PROGRAM = re.compile(r'^add_executable\(([\w-]+)\s+([^)]*)\)', re.M)
+PROGRAM_LINKS = re.compile(r'^target_link_libraries\(([\w-]+)\s+PRIVATE\s+([^)]*)\)', re.M)
 
 
 def read_layers(src):
@@ -30,6 +32,21 @@ def read_layers(src):
                 linked = [w[len("mindbell_"):] for w in (links or "").split() if w.startswith("mindbell_")]
                 layers[name] = (folder, linked)
     return layers
+
+
+def read_entry_points(src):
+    """{path of a *_main.cpp: [layer names its program links]}: an entry
+    point belongs to no layer; it may include what its program links."""
+    with open(os.path.join(src, "cmake/programs.cmake"), encoding="utf-8") as f:
+        text = f.read()
+    links = {name: [w[len("mindbell_"):] for w in libs.split() if w.startswith("mindbell_")]
+             for name, libs in PROGRAM_LINKS.findall(text)}
+    entries = {}
+    for name, files in PROGRAM.findall(text):
+        for path in files.split():
+            if path.endswith("_main.cpp"):
+                entries[path] = links.get(name, [])
+    return entries
 
 
 def reachable(layers):
@@ -70,13 +87,18 @@ def includes_of(src, path):
         return INCLUDE.findall(f.read())
 
 
-def upward_includes(src, layers, closure):
+def upward_includes(src, layers, closure, entries):
     wrong = []
     for path in sources(src, layers):
-        own = layer_of(path, layers)
+        if path in entries:
+            own = os.path.basename(path)
+            allowed = set().union(*(closure[name] for name in entries[path])) if entries[path] else set()
+        else:
+            own = layer_of(path, layers)
+            allowed = closure[own]
         for included in includes_of(src, path):
             target = layer_of(included, layers)
-            if target is not None and target not in closure[own]:
+            if target is not None and target not in allowed:
                 wrong.append(f"{path} includes {included} ({own} does not link {target})")
     return wrong
 
@@ -157,7 +179,7 @@ def main():
     build, src = sys.argv[1], sys.argv[2]
     layers = read_layers(src)
     closure = reachable(layers)
-    faults = upward_includes(src, layers, closure)
+    faults = upward_includes(src, layers, closure, read_entry_points(src))
     faults += [f"include loop: {loop}" for loop in module_loops(src, layers)]
     faults += build_refuses(build, src, layers, closure)
     for fault in faults:

@@ -111,9 +111,7 @@ void prepare_adding(ScreenContext& ctx, std::uint8_t k) {
 // Reads a field of `width` at (col, row 21); true when it was ended by Enter.
 bool read_field_at(ScreenContext& ctx, int col, int width, std::string& text) {
     move_cursor(ctx.display.screen, col, kInputRow);
-    KeyEvent ended;
-    read_field(ctx.display, width, ended, text);
-    return ended.ch == 13;
+    return read_field(ctx.display, width, text).ch == 13;
 }
 
 // Asks until the answer is a number, the field starting as `initial` each
@@ -129,10 +127,8 @@ std::optional<int> ask_number(ScreenContext& ctx, int col, int width, const std:
 // The message text, from an empty text; nullopt unless ended by Enter.
 std::optional<std::string> edit_new_text(ScreenContext& ctx) {
     std::string text;
-    int result = 0;
     move_cursor(ctx.display.screen, kNewTextCol, kNewTextRow);
-    edit_message_text(ctx.display, text, result);
-    if (result != 13) return std::nullopt;
+    if (edit_message_text(ctx.display, text).ch != 13) return std::nullopt;
     return text;
 }
 

@@ -9,8 +9,8 @@ namespace mb {
 struct Display;
 struct ScreenContext;
 
-// The add screen's key loop, for M on the main screen; ends on X or Esc
-// with the shared key event cleared.
+// The add screen's key loop, for M on the main screen; ends on X or Esc,
+// which the main screen's loop never sees.
 void run_add_screen(ScreenContext& ctx);
 // Lays the add screen down afresh: today, the counters, the sayings switch.
 void draw_add_screen(ScreenContext& ctx);

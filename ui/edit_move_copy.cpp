@@ -20,7 +20,7 @@
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/text_editor.h"
-#include "ui/edit_screen.h"
+#include "ui/edit_month.h"
 
 namespace mb {
 namespace {
@@ -39,10 +39,8 @@ constexpr std::array<const char*, 3> kDateFormLines = {
 // key other than Enter.
 bool read_number_field(ScreenContext& ctx, Field f, const std::string& initial, std::optional<int>& number) {
     std::string text = initial;
-    KeyEvent key;
     move_cursor(ctx.display.screen, f.col, f.row);
-    read_field(ctx.display, f.width, key, text);
-    if (key.ch != 13) return false;
+    if (read_field(ctx.display, f.width, text).ch != 13) return false;
     number = parse_number(text);
     return true;
 }
@@ -151,10 +149,8 @@ void edit_message(EditScreen& e) {
         if (!period) return;
     }
     std::string text = r.text();
-    int result = 0;
     move_cursor(ctx.display.screen, kTextLine1.col, kTextLine1.row);
-    edit_message_text(ctx.display, text, result);
-    if (result != 13) return;
+    if (edit_message_text(ctx.display, text).ch != 13) return;
 
     // Two and three characters keep the values within a byte and 999.
     if (period) r.set_period(static_cast<std::uint16_t>(*period));
@@ -213,7 +209,6 @@ void ask_date_form(EditScreen& e, MessageRecord& r) {
     draw_frame(s, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom);
     for (std::size_t i = 0; i < kDateFormLines.size(); ++i)
         write_at(s, kDateFormLines[i], kBoxTop + 1 + static_cast<int>(i), kBoxLeft + 1, attr::kText);
-    // A key of its own: the shared key keeps the Enter that committed.
     const KeyEvent answer = read_key(e.ctx.display);
     if (answer.upper() == '1') {
         r.ordinal = 255;

@@ -13,7 +13,7 @@
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/text_editor.h"
-#include "ui/edit_screen.h"
+#include "ui/edit_month.h"
 #include "ui/finishing.h"
 
 namespace mb {
@@ -112,10 +112,9 @@ void new_search(EditScreen& e) {
     ScreenContext& ctx = e.ctx;
     SearchState& s = e.search;
     write_lines(ctx, kEnterText);
-    KeyEvent ended;
     std::string text = s.search_text;
     // Whatever key ends the field, its text is searched for.
-    edit_line(ctx.display, kLineCol, kBoxTop + 3, kLineWidth, ended, text);
+    edit_line(ctx.display, kLineCol, kBoxTop + 3, kLineWidth, text);
     s.search_text = text;
 
     s.result_list = find_matches(ctx, text);

@@ -176,10 +176,8 @@ void edit_shown_text(ScreenContext& ctx, int position, int slot) {
     // keys; it is opened again only to store an accepted text.
     MessageRecord r = ctx.store.read(record);
     std::string text = r.text();
-    int result = 0;
     move_cursor(ctx.display.screen, kTextCol, first_row(slot));
-    edit_message_text(ctx.display, text, result);
-    if (result != 13) return;
+    if (edit_message_text(ctx.display, text).ch != 13) return;
     r.set_text(text);
     ctx.store.replace(record, r);
 }

@@ -2,6 +2,7 @@
 // the console lines, attributes, case-blind names, failures, hostile drive
 // roots, and the built program itself (runs at once, its command line).
 #include "autoexec/autoexec.h"
+#include "autoexec/login.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -1003,7 +1005,7 @@ TEST(Program, WaitsWithALineWhileAnotherRunHoldsTheDriveRoot) {
 // Options the GNU way; any other argument is refused with one line and a
 // pointer to --help before anything changes. Without arguments mbpath runs as ever.
 TEST(Program, CommandLine) {
-    const std::string usage = "Usage: mbpath [-h | --help | -V | --version]\n";
+    const std::string usage = "Usage: mbpath [--login | --no-login | -h | --help | -V | --version]\n";
     const std::string try_help = "Try 'mbpath --help' for more information.\n";
     const struct {
         const char* name;
@@ -1025,6 +1027,9 @@ TEST(Program, CommandLine) {
          false},
         {"an option and more", "--help now", 2, "", "mbpath: unexpected argument 'now'\n" + try_help,
          false},
+        {"--login and more", "--login --no-login", 2, "", "mbpath: unexpected argument '--no-login'\n" + try_help,
+         false},
+        {"an empty argument", "''", 2, "", "mbpath: unexpected argument ''\n" + try_help, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1043,6 +1048,162 @@ TEST(Program, CommandLine) {
             EXPECT_EQ(names_in(root.path()), std::vector<std::string>{kStartupFile});
             EXPECT_EQ(read_file(root / kStartupFile), before);
         }
+    }
+}
+
+// The login edit: ~/.profile and the autostart entry under a temporary
+// HOME, the install directory one with a blank and a quote in its name.
+struct LoginFiles {
+    TempDir home;
+    LoginSetup setup;
+    LoginFiles() {
+        setup.home = home.path();
+        setup.autostart = home / ".config/autostart";
+        setup.install_directory = "/opt/Mind bell's";
+        setup.desktop = true;
+    }
+    fs::path profile() const { return home / kProfileFile; }
+    fs::path backup() const { return home / kProfileBackup; }
+    fs::path entry() const { return setup.autostart / kAutostartFile; }
+    int run(bool add, std::vector<std::string>* lines = nullptr) {
+        RecordingConsole console;
+        std::ostringstream errors;
+        const int code = run_login(setup, add, console, errors);
+        error = errors.str();
+        if (lines) *lines = console.lines;
+        return code;
+    }
+    std::string error;
+};
+
+TEST(Login, TheBlockRunsTheAgendaOfTheInstallDirectoryQuotedForTheShell) {
+    EXPECT_EQ(profile_block("/opt/Mind bell's"),
+              std::string(kBlockBegin) +
+                  "\nif [ -x '/opt/Mind bell'\\''s/mbell' ]; then '/opt/Mind bell'\\''s/mbell' --days 3 "
+                  "2>/dev/null; fi\n" +
+                  kBlockEnd + "\n");
+    const std::string entry = autostart_entry("/opt/a$b\\c%d");
+    EXPECT_NE(entry.find("\nExec=\"/opt/a\\\\$b\\\\\\\\c%%d/mbell\" --notify\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nTryExec=/opt/a$b\\\\c%d/mbell\n"), std::string::npos) << entry;
+}
+
+TEST(Login, PutsTheBlockInOnceAndTakesItOutLeavingTheRestByteForByte) {
+    const std::string block = profile_block("/opt/Mind bell's");
+    const std::string other = profile_block("/old/place");
+    struct LoginCase {
+        const char* name;
+        std::optional<std::string> before;  // ~/.profile, or none
+        std::string with;                   // after --login
+        std::optional<std::string> without; // after --no-login; none: no ~/.profile
+    } cases[] = {
+        {"no ~/.profile", std::nullopt, block, std::nullopt},
+        {"an empty one", "", block, std::nullopt},
+        {"the user's lines", "PATH=$HOME/bin:$PATH\n. ~/.bashrc\n", "PATH=$HOME/bin:$PATH\n. ~/.bashrc\n\n" + block,
+         "PATH=$HOME/bin:$PATH\n. ~/.bashrc\n"},
+        {"a last line without its line feed", "umask 022", "umask 022\n" + block, "umask 022"},
+        {"CR LF lines", "a=1\r\nb=2\r\n", "a=1\r\nb=2\r\n\n" + block, "a=1\r\nb=2\r\n"},
+        {"the block already there", "x=1\n\n" + block, "x=1\n\n" + block, "x=1\n"},
+        {"the block of another installation, lines after it", "x=1\n\n" + other + "y=2\n",
+         "x=1\n\n" + block + "y=2\n", "x=1\ny=2\n"},
+        {"two blocks", "x=1\n\n" + block + "y=2\n\n" + other, "x=1\n\n" + block + "y=2\n", "x=1\ny=2\n"},
+    };
+    for (const LoginCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoginFiles f;
+        if (c.before) write_file(f.profile(), *c.before);
+        ASSERT_EQ(f.run(true), 0) << f.error;
+        EXPECT_EQ(read_file(f.profile()), c.with);
+        const bool changed = !c.before || *c.before != c.with;
+        if (c.before && changed) {
+            EXPECT_EQ(read_file(f.backup()), *c.before);
+        } else {
+            EXPECT_FALSE(fs::exists(f.backup()));
+        }
+        EXPECT_EQ(read_file(f.entry()), autostart_entry(f.setup.install_directory));
+
+        // A second run changes nothing at all.
+        const Snapshot once = snapshot(f.home.path());
+        ASSERT_EQ(f.run(true), 0) << f.error;
+        EXPECT_EQ(snapshot(f.home.path()), once);
+
+        ASSERT_EQ(f.run(false), 0) << f.error;
+        if (c.without) {
+            EXPECT_EQ(read_file(f.profile()), *c.without);
+        } else {
+            EXPECT_FALSE(fs::exists(f.profile()));
+        }
+        EXPECT_EQ(read_file(f.backup()), c.with);
+        EXPECT_FALSE(fs::exists(f.entry()));
+        EXPECT_FALSE(fs::exists(f.home / kProfileTemporary));
+
+        // Nothing left to take out.
+        const Snapshot out = snapshot(f.home.path());
+        ASSERT_EQ(f.run(false), 0) << f.error;
+        EXPECT_EQ(snapshot(f.home.path()), out);
+    }
+}
+
+TEST(Login, KeepsTheModeOfTheProfileAndMakesNoEntryWithoutADesktop) {
+    LoginFiles f;
+    f.setup.desktop = false;
+    write_file(f.profile(), "x=1\n");
+    ASSERT_EQ(::chmod(f.profile().c_str(), 0600), 0);
+    std::vector<std::string> lines;
+    ASSERT_EQ(f.run(true, &lines), 0) << f.error;
+    EXPECT_EQ(mode_of(f.profile()), 0600u);
+    EXPECT_FALSE(fs::exists(f.home / ".config"));
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.starts_with("No desktop in use"); }),
+              lines.end());
+}
+
+TEST(Login, RefusesWhatItWillNotWriteThroughAndChangesNothing) {
+    TempDir outside;
+    write_file(outside / "theirs", "x=1\n");
+    struct Refused {
+        const char* name;
+        bool add;
+        std::function<void(LoginFiles&)> make;
+        std::string said;  // held by the line on standard error
+    } cases[] = {
+        {"~/.profile a symbolic link", true,
+         [&](LoginFiles& f) { fs::create_symlink(outside / "theirs", f.profile()); }, "is a symbolic link"},
+        {"~/.profile a directory", true, [](LoginFiles& f) { fs::create_directory(f.profile()); },
+         "is not a plain file"},
+        {"~/.profile a hard link", true,
+         [&](LoginFiles& f) { fs::create_hard_link(outside / "theirs", f.profile()); }, "hard links"},
+        {"the backup a symbolic link", true,
+         [&](LoginFiles& f) {
+             write_file(f.profile(), "x=1\n");
+             fs::create_symlink(outside / "theirs", f.backup());
+         },
+         "is a symbolic link"},
+        {"the entry a symbolic link", true,
+         [&](LoginFiles& f) {
+             fs::create_directories(f.setup.autostart);
+             fs::create_symlink(outside / "theirs", f.entry());
+         },
+         "is a symbolic link"},
+        {"the entry a directory, taken out", false,
+         [](LoginFiles& f) { fs::create_directories(f.entry()); }, "is not a plain file"},
+        {"a block without its end", false,
+         [](LoginFiles& f) { write_file(f.profile(), std::string("x=1\n") + kBlockBegin + "\nmbell\n"); },
+         "but not the line"},
+        {"a line break in the install directory", true,
+         [](LoginFiles& f) { f.setup.install_directory = "/opt/a\nrm -rf ~"; }, "control character"},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoginFiles f;
+        c.make(f);
+        const Snapshot before = snapshot(f.home.path());
+        const Snapshot before_outside = snapshot(outside.path());
+        EXPECT_EQ(f.run(c.add), kRefusalExit);
+        EXPECT_NE(f.error.find(c.said), std::string::npos) << f.error;
+        EXPECT_NE(f.error.find("Nothing was changed."), std::string::npos) << f.error;
+        EXPECT_EQ(std::count(f.error.begin(), f.error.end(), '\n'), 1) << f.error;
+        EXPECT_EQ(snapshot(f.home.path()), before);
+        EXPECT_EQ(snapshot(outside.path()), before_outside);
     }
 }
 

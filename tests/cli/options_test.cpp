@@ -123,7 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{"json_with_export", {"--export", "-", "--json"}, "--json goes with --list or --days"},
                       Bad{"count_with_sync", {"--count", "--sync", "dir"}, "--count goes with --list or --days"},
                       Bad{"date_with_import", {"--import", "a.ics", "--date", "2024-01-02"},
-                          "--date goes with --list or --days"}),
+                          "--date goes with --list, --days or --notify"},
+                      Bad{"json_with_notify", {"--notify", "--json"}, "--json goes with --list or --days"},
+                      Bad{"notify_with_list", {"--notify", "--list"}, "--notify and --list cannot be given together"}),
     CaseName{});
 
 // Every row checked the same way from what it says of itself: its value's

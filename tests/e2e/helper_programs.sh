@@ -14,7 +14,7 @@ src="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 e2e_begin mbh
 
-heavy='libical|libicu|libasound'
+heavy='libical|libicu|libasound|libnotify|libglib|libgio|libgobject'
 
 inst="$work/inst"
 e2e_install "$inst"

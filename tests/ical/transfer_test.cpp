@@ -97,6 +97,20 @@ std::vector<BadCase> bad_cases() {
          "a broken VEVENT \"Club\": Can't parse as DATE value in DTSTART property: 2027XX15 (line 4)"},
         {"mismatched_end", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nEND:VTODO\r\nEND:VCALENDAR\r\n",
          "END:VTODO where END:VEVENT was due (line 3)"},
+        // A date no calendar has is refused, not moved to another day.
+        {"february_31", calendar(vevent("b@test", "20260231", "Club")),
+         "a broken VEVENT \"Club\": DTSTART 20260231 is no date (line 4)"},
+        {"month_13", calendar(vevent("b@test", "20261301", "Club")),
+         "a broken VEVENT \"Club\": DTSTART 20261301 is no date (line 4)"},
+        {"day_and_month_0", calendar(vevent("b@test", "20260000", "Club")),
+         "a broken VEVENT \"Club\": DTSTART 20260000 is no date (line 4)"},
+        {"hour_25",
+         calendar("BEGIN:VEVENT\r\nUID:b@test\r\nDTSTART:20270101T250000\r\nSUMMARY:Club\r\nEND:VEVENT\r\n"),
+         "a broken VEVENT \"Club\": DTSTART 20270101T250000 is no date (line 4)"},
+        // A bare CR of the file never reaches the terminal.
+        {"bare_cr_in_an_error_line",
+         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + good_event + "BEGIN:VEVENT\r\nUID:b@test\r\nEND:VEVENT\rEND:VCALENDAR\r\n",
+         "END:VEVENT?END:VCALENDAR where END:VEVENT was due (line 11)"},
         {"vcalendar_1_0", "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nDTSTART:20270115T100000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
          "a calendar of version 1.0, not iCalendar 2.0"},
     };
@@ -240,14 +254,14 @@ TEST(Import, MoreNewEventsThanFreeSlotsChangeNothing) {
     EXPECT_EQ(snapshot(inst.dir()), before);
 }
 
-TEST(Import, EventsWithoutAKeepableUidAreFoundAgain) {
+TEST(Import, EventsWithoutAUidOrWithBlanksInItAreFoundAgain) {
     Installation inst;
     const std::string ics = calendar(
         "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20270115\r\nSUMMARY:No UID\r\nEND:VEVENT\r\n" +
         vevent("with blanks in it", "20270116", "Blank UID"));
     Outcome first = import_text(inst, ics);
     ASSERT_EQ(first.code, 0) << first.err;
-    EXPECT_NE(first.out.find("\"Blank UID\": its UID holds blanks"), std::string::npos) << first.out;
+    EXPECT_EQ(first.out.find("UID"), std::string::npos) << first.out;
     Outcome second = import_text(inst, ics);
     EXPECT_NE(second.out.find(": 0 added, 0 updated, 2 unchanged, 0 skipped\n"), std::string::npos) << second.out;
     EXPECT_EQ(inst.read_messages().size(), 2u);

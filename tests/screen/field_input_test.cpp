@@ -31,7 +31,7 @@ struct FieldRun {
     void run(int width, std::string initial) {
         text = std::move(initial);
         move_cursor(app.screen, kCol, kRow);
-        read_field(app, width, key, text);
+        key = read_field(app, width, text);
     }
 };
 

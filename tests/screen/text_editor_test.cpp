@@ -52,7 +52,7 @@ struct MessageRun {
     void run(std::string initial) {
         text = std::move(initial);
         move_cursor(app.screen, kCol, kRow);
-        edit_message_text(app, text, result);
+        result = edit_message_text(app, text).ch;
     }
 };
 
@@ -223,7 +223,7 @@ struct LineRun {
     }
     void run(std::string initial, int width = kWidth) {
         text = std::move(initial);
-        edit_line(app, kLineCol, kLineRow, width, key, text);
+        key = edit_line(app, kLineCol, kLineRow, width, text);
     }
     ::testing::AssertionResult frame_intact() const {
         if (app.screen.at(kLineRow, kLineCol - 1).ch != 0xBA ||

@@ -422,6 +422,56 @@ TEST(MessageIds, LinesThatDoNotParseAreSkipped) {
     EXPECT_EQ(MessageIds::load(dir.path().string()).all(), (std::map<long, std::string>{{1, "one@x"}, {7, "seven@x"}}));
 }
 
+// Any UID a file may hold survives its line: blanks, tabs, line ends,
+// "%", non-ASCII and a few thousand bytes; a file of plain UIDs keeps the
+// form it always had, and old files (without the header) still read.
+TEST(MessageIds, EveryUidKeepsItsLine) {
+    TempDir dir;
+    const std::vector<std::string> uids = {"meeting 42@example.org", "evil\nline2 with space", "tab\there",
+                                           "100%25 sure", "t\xC3\xABrmin-\xC3\xBC@x", std::string(3000, 'x') + "@long",
+                                           "cr\r", "plain@x"};
+    MessageIds ids;
+    for (std::size_t i = 0; i < uids.size(); ++i) ids.set(static_cast<long>(i), uids[i]);
+    ids.save(dir.path().string());
+    const std::string text = read_file(dir / "mess-of-.uid");
+    EXPECT_EQ(text.rfind("mindbell-uid 2\n", 0), 0u) << text.substr(0, 40);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(uids.size()) + 1);
+    EXPECT_NE(text.find("\n0 meeting%2042@example.org\n"), std::string::npos);
+    EXPECT_NE(text.find("\n3 100%2525%20sure\n"), std::string::npos);
+    EXPECT_EQ(MessageIds::load(dir.path().string()).all(), ids.all());
+
+    MessageIds plain;
+    plain.set(0, "100%@x");
+    plain.set(2, "b@x");
+    plain.save(dir.path().string());
+    EXPECT_EQ(read_file(dir / "mess-of-.uid"), "0 100%@x\n2 b@x\n");
+    EXPECT_EQ(MessageIds::load(dir.path().string()).all(), plain.all());
+
+    // A bad escape is a line that does not parse.
+    write_file(dir / "mess-of-.uid", "mindbell-uid 2\n1 a%2\n2 b%zz\n3 c%20d\n");
+    EXPECT_EQ(MessageIds::load(dir.path().string()).all(), (std::map<long, std::string>{{3, "c d"}}));
+}
+
+// A damaged file: the later of two records with one UID, and any UID with
+// a control character, get new UIDs; free slots and plain UIDs keep theirs.
+TEST(MessageIds, RepairGivesTheLaterDuplicateANewUid) {
+    MessageIds ids;
+    ids.set(0, "same@x");
+    ids.set(1, "same@x");
+    ids.set(2, "esc\x1b[2J@x");
+    ids.set(3, "same@x");  // a free slot: not exported, left as it is
+    ids.set(4, "tab\tand\nline@x");
+    const std::vector<MessageRecord> records = {nondated("A"), nondated("B"), nondated("C"), message(kind::kFree, 0, ""),
+                                                nondated("E")};
+    EXPECT_EQ(ids.repair(records), 2u);
+    EXPECT_EQ(ids.uid_of(0), "same@x");
+    EXPECT_NE(ids.uid_of(1), "same@x");
+    EXPECT_TRUE(sound_uid(*ids.uid_of(2)));
+    EXPECT_EQ(ids.uid_of(3), "same@x");
+    EXPECT_EQ(ids.uid_of(4), "tab\tand\nline@x");
+    EXPECT_EQ(ids.repair(records), 0u);
+}
+
 TEST(MessageIds, NewUidsAreVersion4AndDistinct) {
     const std::regex form("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}@mindbell");
     const std::string a = make_uid();

@@ -16,7 +16,7 @@
 #include "support/harness.h"
 #include "support/scenario.h"
 #include "ui/edit_move_copy.h"
-#include "ui/edit_screen.h"
+#include "ui/edit_month.h"
 
 namespace mb::test {
 namespace {
