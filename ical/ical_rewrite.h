@@ -9,18 +9,21 @@
 //  - the text: SUMMARY's value (its parameters kept);
 //  - the reminders: the alarms Mindbell holds (a reminder a whole number of
 //    days before) give way to Mindbell's own; the others stay;
-//  - a moved date: DTSTART and DTEND move by whole days, keeping their form,
-//    time of day and zone; the RRULE is replaced only when the file's own
-//    no longer gives the message's dates;
+//  - a moved date: DTSTART and DTEND (DUE) move by whole days, keeping
+//    their form, time of day and zone; a moved series takes its EXDATE,
+//    RDATE and overrides (RECURRENCE-ID, and their DTSTART and DTEND)
+//    along; the RRULE is replaced only when the file's own no longer gives
+//    the message's dates;
 //  - how far a recurring message has come (a dismissal): in Mindbell's own
-//    files DTSTART moves, as it always has; in another client's a series
-//    keeps its DTSTART and every occurrence it shows, and carries the date
+//    files DTSTART moves, as it always has, unless another client added
+//    overrides, which name dates of the series; otherwise the series keeps
+//    its DTSTART and every occurrence it shows, and carries the date
 //    Mindbell shows next in X-MINDBELL-NEXT;VALUE=DATE, which other
-//    clients ignore and every Mindbell reads back.
+//    clients ignore and every Mindbell reads back (only where the series'
+//    own dates do not tell it).
 //
 // DTSTAMP (and LAST-MODIFIED, when present) tell when the item changed.
-// Only the master of a series (the component without RECURRENCE-ID) is
-// touched.
+// Overrides are touched only when the series moves.
 #pragma once
 
 #include <ctime>
