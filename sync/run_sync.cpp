@@ -158,6 +158,8 @@ private:
 
     void report(const SyncPlan& plan) {
         // File names and texts come from the folder: no control byte reaches the terminal.
+        if (context_.verbose)
+            for (const std::string& line : plan.quiet_notes) out_ << ical::printable(line) << "\n";
         for (const std::string& line : plan.notes) out_ << ical::printable(line) << "\n";
         const SyncCounts& c = plan.counts;
         const bool changed = c.written || c.removed || c.added || c.changed || c.finished || c.conflicts;

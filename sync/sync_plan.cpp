@@ -416,7 +416,7 @@ private:
             // A new file of a one-time event already past is not imported,
             // as the import of a calendar does not; it stays in the folder.
             if (!r->placed) {
-                for (const auto& line : r->report) note("skipped: " + r->file + ": " + line);
+                for (const auto& line : r->report) plan_.quiet_notes.push_back("skipped: " + r->file + ": " + line);
             } else if (add_message(uid, *r->placed, r->file, r->digest)) {
                 for (const auto& line : r->report) note(line);
             }

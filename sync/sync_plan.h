@@ -59,6 +59,11 @@ struct SyncPlan {
     SyncState state;  // the state after the sync
     SyncCounts counts;
     std::vector<std::string> notes;  // conflicts, files left alone, approximations
+    // Items no sync takes (a one-time event already past, an ended series,
+    // a completed to-do), new to the folder: left alone at every sync, and
+    // said only when asked (--verbose), so that a phone's past does not
+    // speak at every run.
+    std::vector<std::string> quiet_notes;
 };
 
 SyncPlan plan_sync(const SyncInputs& in);

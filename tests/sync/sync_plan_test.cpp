@@ -422,8 +422,10 @@ TEST(SyncPlan, APastAppointmentFromOutsideIsNotImported) {
     w.folder["old.ics"] = foreign_file("phone-old", "Last month", "19931115");
     const SyncPlan plan = w.settle();
     EXPECT_EQ(w.messages(), 0);
-    ASSERT_EQ(plan.notes.size(), 1u);
-    EXPECT_EQ(plan.notes[0], "skipped: old.ics: \"Last month\": a one-time event on 1993-11-15, before today; skipped");
+    EXPECT_TRUE(plan.notes.empty());
+    ASSERT_EQ(plan.quiet_notes.size(), 1u);
+    EXPECT_EQ(plan.quiet_notes[0],
+              "skipped: old.ics: \"Last month\": a one-time event on 1993-11-15, before today; skipped");
     EXPECT_TRUE(w.folder.count("old.ics"));
 }
 
