@@ -340,8 +340,7 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
         else if (was_damaged || plan.uids_changed)
             plan.edit.ids().save(store.directory());
     } catch (const FileRefusal& e) {
-        err << "mbell: " << e.why() << "; nothing imported
-";
+        err << "mbell: " << e.why() << "; nothing imported\n";
         return 1;
     }
     out << file_name(path) << ": " << counts_line(plan.counts) << "\n";
