@@ -108,6 +108,7 @@ void main_loop(App& app) {
 // already has its exit code, that code is the one that counts.
 void leave_quietly(const App& app) {
     if (!app.dirs.start.empty() && ::chdir(app.dirs.start.c_str()) != 0) {
+        // Nothing to add: the way out already reports its own failure.
     }
 }
 

@@ -1,6 +1,7 @@
 // Another client's file rewritten line by line: see ical/ical_rewrite.h.
 #include "ical/ical_rewrite.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -81,45 +82,26 @@ std::string upper_value(const Line& l) {
     return v;
 }
 
-// The master of the file's series: the first event or to-do that is no
-// override of one occurrence. Its BEGIN and END lines; false when none.
-bool find_master(const std::vector<Line>& lines, std::size_t& first, std::size_t& last) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].name != "BEGIN" || lines[i].depth != 1) continue;
-        const std::string what = upper_value(lines[i]);
-        if (what != "VEVENT" && what != "VTODO") continue;
-        std::size_t j = i + 1;
-        bool override_of_one = false;
-        while (j < lines.size() && !(lines[j].name == "END" && lines[j].depth == 1)) {
-            if (lines[j].depth == 2 && lines[j].name == "RECURRENCE-ID") override_of_one = true;
-            ++j;
-        }
-        if (j == lines.size()) return false;
-        if (!override_of_one) {
-            first = i;
-            last = j;
-            return true;
-        }
-        i = j;
-    }
-    return false;
-}
+// The events and to-dos of a calendar: their BEGIN and END lines, and
+// whether each changes one occurrence of a series (RECURRENCE-ID).
+struct Item {
+    std::size_t first = 0, last = 0;
+    bool override_of_one = false;
+};
 
-// The events and to-dos that change one occurrence (RECURRENCE-ID): their
-// BEGIN and END lines.
-std::vector<std::pair<std::size_t, std::size_t>> override_blocks(const std::vector<Line>& lines) {
-    std::vector<std::pair<std::size_t, std::size_t>> out;
+std::vector<Item> items_of(const std::vector<Line>& lines) {
+    std::vector<Item> out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].name != "BEGIN" || lines[i].depth != 1) continue;
         const std::string what = upper_value(lines[i]);
-        std::size_t j = i + 1;
-        bool override_of_one = false;
-        while (j < lines.size() && !(lines[j].name == "END" && lines[j].depth == 1)) {
-            if (lines[j].depth == 2 && lines[j].name == "RECURRENCE-ID") override_of_one = true;
-            ++j;
+        Item item{i, i + 1, false};
+        while (item.last < lines.size() && !(lines[item.last].name == "END" && lines[item.last].depth == 1)) {
+            if (lines[item.last].depth == 2 && lines[item.last].name == "RECURRENCE-ID") item.override_of_one = true;
+            ++item.last;
         }
-        if (override_of_one && (what == "VEVENT" || what == "VTODO") && j < lines.size()) out.emplace_back(i, j);
-        i = j;
+        if (item.last == lines.size()) break;  // cut short: no item
+        if (what == "VEVENT" || what == "VTODO") out.push_back(item);
+        i = item.last;
     }
     return out;
 }
@@ -130,8 +112,6 @@ const icalcomponent* master_item(const ParsedCalendar& parsed) {
     return nullptr;
 }
 
-DayNumber earliest_day() { return day_number_of(1, 1, 1980); }
-
 // The message of a whole calendar text on its own dates.
 std::optional<MessageRecord> read_back(const std::string& text) {
     const ParsedCalendar parsed = read_calendar(text);
@@ -140,15 +120,6 @@ std::optional<MessageRecord> read_back(const std::string& text) {
     if (!master) return std::nullopt;
     Incoming in = to_message(master, earliest_day());
     return in.record;
-}
-
-bool same_rule(const MessageRecord& a, const MessageRecord& b) {
-    if (a.kind != b.kind) return false;
-    if (a.kind == kind::kPeriod) return a.period() == b.period();
-    if (a.kind == kind::kYearly || a.kind == kind::kMonthly)
-        return holds_nth_weekday(a) == holds_nth_weekday(b) &&
-               (!holds_nth_weekday(a) || (a.ordinal == b.ordinal && a.weekday == b.weekday));
-    return true;
 }
 
 bool reads_as(const MessageRecord& a, const MessageRecord& b) {
@@ -239,12 +210,6 @@ std::string utc_stamp(std::time_t stamp) {
     return buf;
 }
 
-std::string owned_text(char* text) {
-    std::string s = text ? text : "";
-    std::free(text);
-    return s;
-}
-
 std::string with_eol(std::string text, std::string_view eol) {
     if (eol == "\r\n") return text;
     std::string out;
@@ -266,10 +231,10 @@ OwnParts own_parts(const MessageRecord& now, std::time_t stamp, std::string_view
     Component c = to_component(now, "x", stamp);
     if (!c) return parts;
     if (icalproperty* p = icalcomponent_get_first_property(c.get(), ICAL_RRULE_PROPERTY))
-        parts.rrule = with_eol(owned_text(icalproperty_as_ical_string_r(p)), eol);
+        parts.rrule = with_eol(icalproperty_as_ical_string(p), eol);
     for (icalcomponent* a = icalcomponent_get_first_component(c.get(), ICAL_VALARM_COMPONENT); a;
          a = icalcomponent_get_next_component(c.get(), ICAL_VALARM_COMPONENT))
-        parts.alarms += with_eol(owned_text(icalcomponent_as_ical_string_r(a)), eol);
+        parts.alarms += with_eol(icalcomponent_as_ical_string(a), eol);
     return parts;
 }
 
@@ -283,8 +248,17 @@ public:
     }
 
     std::optional<Rewritten> run() {
-        if (!find_master(lines_, first_, last_)) return std::nullopt;
-        overrides_ = override_blocks(lines_);
+        bool found = false;
+        for (const Item& item : items_of(lines_)) {
+            if (item.override_of_one)
+                overrides_.emplace_back(item.first, item.last);
+            else if (!found) {
+                first_ = item.first;
+                last_ = item.last;
+                found = true;
+            }
+        }
+        if (!found) return std::nullopt;
         // A to-do and an event are not one another's form.
         if ((told_.kind == kind::kNonDated) != (now_.kind == kind::kNonDated)) return std::nullopt;
         own_ = mindbell_calendar(file_);
@@ -292,8 +266,8 @@ public:
             std::string text = pass(replace_rule);
             const auto back = read_back(text);
             if (back && reads_as(*back, now_))
-                return Rewritten{std::move(text), replace_rule,
-                                 own_ && !own_position() && now_.target != told_.target};
+                return Rewritten{std::move(text), replace_rule, own_ && !own_position() && now_.target != told_.target,
+                                 wrote_next_ && changed_occurrence(now_.target)};
         }
         return std::nullopt;
     }
@@ -302,6 +276,16 @@ private:
     // Mindbell's own file moves its DTSTART along the series, unless
     // another client changed occurrences of it, which name their dates.
     bool own_position() const { return own_ && overrides_.empty(); }
+
+    // One of the overrides names `day` (as its RECURRENCE-ID's date part).
+    bool changed_occurrence(DayNumber day) const {
+        const std::string date = date_text(day);
+        for (const auto& [a, b] : overrides_)
+            for (std::size_t i = a + 1; i < b; ++i)
+                if (lines_[i].depth == 2 && lines_[i].name == "RECURRENCE-ID" && lines_[i].value.rfind(date, 0) == 0)
+                    return true;
+        return false;
+    }
 
     bool direct(std::size_t i) const { return i > first_ && i < last_ && lines_[i].depth == 2; }
     bool property(std::size_t i, std::string_view name) const {
@@ -429,7 +413,8 @@ private:
                 replaced[i] = std::string();
             }
         const bool recurring = now_.kind >= kind::kYearly && now_.kind <= kind::kPeriod;
-        if (recurring && !own_position() && (had_next || now_.target != told_.target + moved)) {
+        wrote_next_ = recurring && !own_position() && (had_next || now_.target != told_.target + moved);
+        if (wrote_next_) {
             const std::string line = std::string(kNextProperty) + ";VALUE=DATE:" + date_text(now_.target) + eol_;
             if (next_at)
                 replaced[*next_at] = line;
@@ -471,9 +456,26 @@ private:
     std::size_t first_ = 0, last_ = 0;
     std::vector<std::pair<std::size_t, std::size_t>> overrides_;
     bool own_ = false;
+    bool wrote_next_ = false;
 };
 
 }  // namespace
+
+DayNumber earliest_day() { return day_number_of(1, 1, 1980); }
+
+bool same_rule(const MessageRecord& a, const MessageRecord& b) {
+    if (a.kind != b.kind) return false;
+    switch (a.kind) {
+    case kind::kYearly:
+    case kind::kMonthly:
+        if (holds_nth_weekday(a) != holds_nth_weekday(b)) return false;
+        return !holds_nth_weekday(a) || (a.ordinal == b.ordinal && a.weekday == b.weekday);
+    case kind::kPeriod:
+        return std::max<int>(1, a.period()) == std::max<int>(1, b.period());
+    default:
+        return true;  // one-time and weekly messages step by their target alone
+    }
+}
 
 bool mindbell_calendar(std::string_view text) {
     for (const Line& l : content_lines(text))

@@ -9,18 +9,21 @@
 //  - the text: SUMMARY's value (its parameters kept);
 //  - the reminders: the alarms Mindbell holds (a reminder a whole number of
 //    days before) give way to Mindbell's own; the others stay;
-//  - a moved date: DTSTART and DTEND move by whole days, keeping their form,
-//    time of day and zone; the RRULE is replaced only when the file's own
-//    no longer gives the message's dates;
+//  - a moved date: DTSTART and DTEND (DUE) move by whole days, keeping
+//    their form, time of day and zone; a moved series takes its EXDATE,
+//    RDATE and overrides (RECURRENCE-ID, and their DTSTART and DTEND)
+//    along; the RRULE is replaced only when the file's own no longer gives
+//    the message's dates;
 //  - how far a recurring message has come (a dismissal): in Mindbell's own
-//    files DTSTART moves, as it always has; in another client's a series
-//    keeps its DTSTART and every occurrence it shows, and carries the date
+//    files DTSTART moves, as it always has, unless another client added
+//    overrides, which name dates of the series; otherwise the series keeps
+//    its DTSTART and every occurrence it shows, and carries the date
 //    Mindbell shows next in X-MINDBELL-NEXT;VALUE=DATE, which other
-//    clients ignore and every Mindbell reads back.
+//    clients ignore and every Mindbell reads back (only where the series'
+//    own dates do not tell it).
 //
 // DTSTAMP (and LAST-MODIFIED, when present) tell when the item changed.
-// Only the master of a series (the component without RECURRENCE-ID) is
-// touched.
+// Overrides are touched only when the series moves.
 #pragma once
 
 #include <ctime>
@@ -35,6 +38,15 @@ namespace mb::ical {
 // X-MINDBELL-NEXT: the next date Mindbell shows of another client's series.
 inline constexpr std::string_view kNextProperty = "X-MINDBELL-NEXT";
 
+// The first day a message is placed on: a component read "as of" this day
+// keeps its own dates.
+DayNumber earliest_day();
+
+// The same repeat rule: the kind, a yearly or monthly message's n-th
+// weekday, the period; one-time and weekly messages have theirs in their
+// target alone.
+bool same_rule(const MessageRecord& a, const MessageRecord& b);
+
 // True when Mindbell wrote the calendar in its own form (its PRODID).
 bool mindbell_calendar(std::string_view calendar_text);
 
@@ -46,6 +58,10 @@ struct Rewritten {
     // Mindbell's own series kept its DTSTART for the changed occurrences
     // another client added to it, and took X-MINDBELL-NEXT instead.
     bool first_date_kept = false;
+    // The date X-MINDBELL-NEXT names is one the file changes on its own
+    // (an override with that RECURRENCE-ID): Mindbell shows the series'
+    // occurrence there all the same.
+    bool next_is_changed_occurrence = false;
 };
 
 // `file` rewritten so that it reads as `now`, where it read as `told`

@@ -38,13 +38,6 @@ std::mutex zone_mutex;
 const DayNumber kFirstDay = day_number_of(1, 1, 1980);
 const DayNumber kLastDay = day_number_of(12, 31, 2099);
 
-std::string iso(DayNumber day) {
-    Date d = date_of(day);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
-    return buf;
-}
-
 std::string ordinal_word(int n) {
     static const char* const kWords[] = {"", "1st", "2nd", "3rd", "4th", "5th"};
     return n >= 1 && n <= 5 ? kWords[n] : std::to_string(n) + "th";
@@ -282,7 +275,7 @@ private:
         if (due) {
             Moment m = moment_of(due, icalproperty_get_value(due) ? icalvalue_get_datetime(icalproperty_get_value(due))
                                                                    : icaltime_null_time());
-            nearest("the to-do's date " + iso(m.day) + " is not held (a to-do is a non-dated message)");
+            nearest("the to-do's date " + iso_date(m.day) + " is not held (a to-do is a non-dated message)");
         }
         if (icalcomponent_get_first_property(item_, ICAL_RRULE_PROPERTY)) nearest("a repeating to-do is not held: it is shown every day");
         if (icalcomponent_get_first_component(item_, ICAL_VALARM_COMPONENT))
@@ -321,7 +314,7 @@ private:
                 const bool other_day = date_of(*first_listed_).day != date_of(r_.target).day;
                 r_.target = *first_listed_;
                 if (other_day && r_.kind == kind::kMonthly && !holds_nth_weekday(r_))
-                    nearest("it begins on " + iso(r_.target) + ", its first date, and then repeats on day " +
+                    nearest("it begins on " + iso_date(r_.target) + ", its first date, and then repeats on day " +
                             std::to_string(date_of(r_.target).day) + " of every month");
             }
             if (rule.count > 0 || !icaltime_is_null_time(rule.until)) {
@@ -340,14 +333,14 @@ private:
                 if (icalcomponent_get_first_property(item_, prop)) nearest(std::string("its ") + name + " are not held");
         }
         if (r_.kind == kind::kOneTime) {
-            if (r_.target < today_) return skipped("a one-time event on " + iso(r_.target) + ", before today");
+            if (r_.target < today_) return skipped("a one-time event on " + iso_date(r_.target) + ", before today");
         } else if (const auto next = mindbell_next()) {
             r_.target = *next;
         } else if (r_.target < today_) {
             r_.target = next_on_or_after_today();
         }
-        if (r_.target > kLastDay) return skipped("its date " + iso(r_.target) + " lies after 2099");
-        if (r_.target < kFirstDay) return skipped("its date " + iso(r_.target) + " lies before 1980");
+        if (r_.target > kLastDay) return skipped("its date " + iso_date(r_.target) + " lies after 2099");
+        if (r_.target < kFirstDay) return skipped("its date " + iso_date(r_.target) + " lies before 1980");
         map_alarms();
         return true;
     }
@@ -389,7 +382,7 @@ private:
 
     std::string end_text(const icalrecurrencetype& rule) const {
         if (rule.count > 0) return "COUNT=" + std::to_string(rule.count);
-        return "UNTIL " + iso(day_number_of(rule.until.month, rule.until.day, rule.until.year));
+        return "UNTIL " + iso_date(day_number_of(rule.until.month, rule.until.day, rule.until.year));
     }
 
     // The first occurrence on or after today of a rule with an end, as

@@ -70,6 +70,7 @@ mb_ensure_tools() {
         command -v dbus-daemon >/dev/null 2>&1 || missing+=(dbus-daemon)  # the notification tests' private session bus
         mb_have_package python3-dbusmock /usr/lib/python3/dist-packages/dbusmock || missing+=(python3-dbusmock)  # its notification service
         command -v desktop-file-validate >/dev/null 2>&1 || missing+=(desktop-file-utils)  # checks the autostart entry
+        command -v strace >/dev/null 2>&1 || missing+=(strace)  # kills the import and export at each write in tests
     fi
     if [[ "$mode" == clang ]]; then
         command -v clang++ >/dev/null 2>&1 || missing+=(clang)

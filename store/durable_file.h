@@ -33,6 +33,10 @@ enum class SyncDirectory {
 // naming the operation and the file; none of them leaves a temporary file.
 void write_file_durably(const std::string& path, std::string_view bytes, SyncDirectory sync = SyncDirectory::now);
 
+// The refusal write_file_durably would raise for `path` (several hard
+// links), raised before the caller writes anything else.
+void check_replaceable(const std::string& path);
+
 // Removes `path` (a missing file is no error).
 void remove_file_durably(const std::string& path, SyncDirectory sync = SyncDirectory::now);
 

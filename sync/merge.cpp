@@ -6,6 +6,7 @@
 #include "base/day_number.h"
 #include "calendar/reschedule.h"
 #include "base/text.h"
+#include "ical/ical_rewrite.h"
 
 namespace mb::sync {
 
@@ -21,20 +22,6 @@ bool reached_by_steps(const MessageRecord& a, const MessageRecord& b) {
     return r.target == later;
 }
 
-bool same_rule(const MessageRecord& a, const MessageRecord& b) {
-    if (a.kind != b.kind) return false;
-    switch (a.kind) {
-    case kind::kYearly:
-    case kind::kMonthly:
-        if (holds_nth_weekday(a) != holds_nth_weekday(b)) return false;
-        return !holds_nth_weekday(a) || (a.ordinal == b.ordinal && a.weekday == b.weekday);
-    case kind::kPeriod:
-        return std::max<int>(1, a.period()) == std::max<int>(1, b.period());
-    default:
-        return true;  // one-time and weekly messages step by their target alone
-    }
-}
-
 }  // namespace
 
 bool same_text(const MessageRecord& a, const MessageRecord& b) { return trim_right(a.text()) == trim_right(b.text()); }
@@ -44,7 +31,7 @@ bool same_reminders(const MessageRecord& a, const MessageRecord& b) {
 }
 
 bool same_series(const MessageRecord& a, const MessageRecord& b) {
-    if (!same_rule(a, b)) return false;
+    if (!ical::same_rule(a, b)) return false;
     const Date x = date_of(a.target);
     const Date y = date_of(b.target);
     switch (a.kind) {

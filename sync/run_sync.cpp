@@ -114,7 +114,13 @@ public:
         quiet.reset();
         plan.state.folder = folder_;
         make_directories(folder_);
-        write_out(plan);
+        try {
+            write_out(plan);
+        } catch (const FileRefusal& e) {
+            // Refused before the database changed: the next sync starts over.
+            err_ << "mbell: " << e.why() << "; the sync stopped there\n";
+            return 1;
+        }
         report(plan);
         return 0;
     }
@@ -127,10 +133,10 @@ private:
     void write_out(const SyncPlan& plan) {
         // The database, its counters and UIDs change in one store edit; the
         // folder's files are written in the middle of it.
-        StoreEditWriter edit(store_,
-                             StoreChange{plan.records, plan.database_changed, ids_read_, plan.ids_during, plan.ids_after,
-                                         plan.removed_of_kind, plan.added_of_kind},
-                             context_.before_write);
+        // The UIDs before are those mess-of-.uid held, before any mending.
+        StoreChange change = plan.change;
+        change.ids_before = ids_read_;
+        StoreEditWriter edit(store_, std::move(change), context_.before_write);
         edit.begin();
         // The folder's entries are synced once, after its last change, but
         // a conflict's copy lands before the write that overwrites its
@@ -158,6 +164,8 @@ private:
 
     void report(const SyncPlan& plan) {
         // File names and texts come from the folder: no control byte reaches the terminal.
+        if (context_.verbose)
+            for (const std::string& line : plan.quiet_notes) out_ << ical::printable(line) << "\n";
         for (const std::string& line : plan.notes) out_ << ical::printable(line) << "\n";
         const SyncCounts& c = plan.counts;
         const bool changed = c.written || c.removed || c.added || c.changed || c.finished || c.conflicts;

@@ -27,9 +27,6 @@ bool synced_kind(std::uint8_t k) { return k >= kind::kNonDated && k <= kind::kPe
 // not the bytes after the text).
 std::string canonical(const MessageRecord& r) { return ical::message_calendar(r, "mindbell-sync", 0); }
 
-// The first day the calendar holds: a component read "as of" this day keeps
-// its own dates.
-DayNumber earliest_day() { return day_number_of(1, 1, 1980); }
 
 // The message as synced, or changed only where a file does not tell (the
 // reminder reached so far).
@@ -99,12 +96,7 @@ public:
             }
             sync_one(uid);
         }
-        plan_.records = edit_.records();
-        plan_.database_changed = edit_.database_changed();
-        plan_.ids_during = edit_.ids();
-        plan_.ids_after = edit_.ids_after();
-        plan_.removed_of_kind = edit_.removed();
-        plan_.added_of_kind = edit_.added();
+        plan_.change = change_of(edit_, in_.ids);
         return std::move(plan_);
     }
 
@@ -205,7 +197,7 @@ private:
             return std::nullopt;
         }
         if (placed.outcome != ical::Outcome::skipped) r.placed = placed.record;
-        ical::Incoming raw = ical::to_message(item, earliest_day());
+        ical::Incoming raw = ical::to_message(item, ical::earliest_day());
         if (raw.outcome != ical::Outcome::skipped) r.raw = raw.record;
         r.report = std::move(placed.report);
         // Each changed occurrence is reported as the import reports it.
@@ -289,6 +281,9 @@ private:
                         note("kept: " + r->file + ": " + quoted(m) +
                              " keeps its first date, which its changed occurrences (RECURRENCE-ID) name; the date "
                              "Mindbell shows next is in " + std::string(ical::kNextProperty));
+                    if (out->next_is_changed_occurrence)
+                        note(quoted(m) + ": its occurrence on " + ical::iso_date(m.target) +
+                             " is changed in the file (RECURRENCE-ID); Mindbell shows it there as the series gives it");
                     return std::move(out->text);
                 }
                 note("rewritten in Mindbell's own form: " + r->file + ": its client's form cannot hold the change to " +
@@ -396,7 +391,8 @@ private:
                               : (r ? Side::added : Side::absent);
         const bool both_agree = l && r && !(db == Side::same && folder == Side::same) && agree(uid, *l, *r, b != nullptr);
 
-        switch (decide(db, folder, both_agree)) {
+        const Action action = decide(db, folder, both_agree);
+        switch (action) {
         case Action::none:
         case Action::forget:
             break;
@@ -420,7 +416,7 @@ private:
             // A new file of a one-time event already past is not imported,
             // as the import of a calendar does not; it stays in the folder.
             if (!r->placed) {
-                for (const auto& line : r->report) note("skipped: " + r->file + ": " + line);
+                for (const auto& line : r->report) plan_.quiet_notes.push_back("skipped: " + r->file + ": " + line);
             } else if (add_message(uid, *r->placed, r->file, r->digest)) {
                 for (const auto& line : r->report) note(line);
             }
@@ -434,6 +430,7 @@ private:
             break;
         case Action::import_change:
         case Action::merge: {
+            const bool changed_here = action == Action::merge;
             const Merged m = merged(*l, *b, *r);
             if (m.conflict()) {
                 keep_both(uid, *l, *r);
@@ -441,8 +438,13 @@ private:
             }
             change_record(*l, m.message);
             for (const auto& line : r->report) note(line);
-            // The file is rewritten where it does not yet hold the merge.
-            if (r->raw && canonical(*r->raw) == canonical(m.message))
+            // The file is rewritten where it does not yet hold the merge: a
+            // change only there leaves a message that every Mindbell reads
+            // from it alike.
+            const std::string merged_text = canonical(m.message);
+            const bool held = (r->raw && canonical(*r->raw) == merged_text) ||
+                              (!changed_here && r->placed && canonical(*r->placed) == merged_text);
+            if (held)
                 plan_.state.items[uid] = {l->record, m.message, r->file, r->digest};
             else
                 plan_.state.items[uid] = write(uid, l->record, m.message, r->file, r, b);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "store/message_ids.h"
+#include "store/store_edit.h"
 #include "base/records.h"
 #include "sync/sync_state.h"
 #include "sync/vdir.h"
@@ -51,19 +52,18 @@ struct SyncPlan {
     // the file that overwrites it.
     std::vector<FileWrite> writes;
     std::vector<std::string> removals;
-    std::vector<MessageRecord> records;  // the database after the sync
-    bool database_changed = false;
-    // The UIDs of the old and of the new messages, written before anything
-    // else, so that no message is without its UID at any moment; and the
-    // UIDs once the sync is done.
-    MessageIds ids_during;
-    MessageIds ids_after;
-    SyncState state;  // the state after the sync (no pending counters)
-    // Messages counted out and in, by kind (index = kind).
-    std::array<int, 7> removed_of_kind{};
-    std::array<int, 7> added_of_kind{};
+    // The database after the sync, its UIDs (during the sync: the old and
+    // the new messages'; after it) and the messages counted out and in by
+    // kind, as the store edit writes them.
+    StoreChange change;
+    SyncState state;  // the state after the sync
     SyncCounts counts;
     std::vector<std::string> notes;  // conflicts, files left alone, approximations
+    // Items no sync takes (a one-time event already past, an ended series,
+    // a completed to-do), new to the folder: left alone at every sync, and
+    // said only when asked (--verbose), so that a phone's past does not
+    // speak at every run.
+    std::vector<std::string> quiet_notes;
 };
 
 SyncPlan plan_sync(const SyncInputs& in);

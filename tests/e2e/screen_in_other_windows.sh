@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The screen in windows of other sizes, in tmux. At 80 x 24 every screen and
-# prompt box is the 80 x 25 one less a row of frame lines (the bottom row; on
+# The screen in windows of other sizes, in tmux. At 80 x 24 every screen,
+# help page and prompt box is the 80 x 25 one less a row of frame lines (the bottom row; on
 # the edit screen, whose bottom row holds the day counter, the top row), cell
 # for cell in character and colour; text typed into a field stays through
 # resizes between 24 and 25 rows. In larger windows the whole 80 x 25 screen
@@ -196,6 +196,13 @@ size 132 43
 expect_centred "the main screen at 132 x 43" main 43 132
 size 80 25
 expect_same "the main screen back from 132 x 43" main 0
+
+# A help page: its frame ends on row 21, so the blank bottom row goes.
+keys -l h
+wait_for 10 shows "The main screen" || fail "H did not show the help page"
+at_24 "a help page" 25
+keys Escape
+wait_for 10 shows "Esc=Exit." || fail "Esc did not leave the help page"
 
 # The finishing box of the appointment in slot A: N keeps the message.
 keys -l a

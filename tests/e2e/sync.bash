@@ -97,7 +97,20 @@ round() {
     vds "$1" sync || fail "vdirsyncer sync for $1 (after)"
 }
 
-has_message() { messages "$1" | grep -qxF -- "$2"; }
+# A and B synced in turn until both hold the same messages; a sync more
+# then finds nothing to do and prints nothing.
+settle_all() {
+    round B
+    round A
+    [ "$(messages A | sort)" = "$(messages B | sort)" ] || fail "A and B differ: $(messages A) / $(messages B)"
+    local n
+    for n in A B; do
+        mb_sync "$n" || fail "$n: the last sync"
+        [ ! -s "$work/$n/sync.out" ] || fail "$n still had work: $(cat "$work/$n/sync.out")"
+    done
+}
+
+has_message() { messages "$1" | grep -xF -- "$2" >/dev/null; }
 count_text() { messages "$1" | grep -cF -- "$3" | grep -qx "$2"; }
 
 # mbell's own screen on installation NAME, in tmux: a server of its own
@@ -117,9 +130,9 @@ hides() { ! shows "$1"; }
 slot_of() { pane | grep -F -- "$1" | head -1 | sed -n 's/^[^A-F]*\([A-F]\).*/\1/p'; }
 
 
-# In mbell's screen on installation NAME: dismisses the due message TEXT
-# (D in its slot menu; Y when it asks to finish it).
-screen_dismiss() {
+# mbell's screen on installation NAME with the slot menu of the due message
+# TEXT open; close_mbell ends it.
+open_slot_menu() {
     start_mbell "$1"
     wait_for 30 shows "$2" || fail "$1's main screen does not show \"$2\""
     local slot
@@ -127,30 +140,33 @@ screen_dismiss() {
     [ -n "$slot" ] || fail "no slot letter for \"$2\""
     tm send-keys -t mb -l "$slot"
     wait_for 10 shows "E D" || fail "the slot menu did not open on $1"
-    tm send-keys -t mb -l d
-    wait_for 10 hides "$2" || fail "\"$2\" is still shown after D on $1"
+}
+close_mbell() {
     tm send-keys -t mb Escape
     wait_for 10 ended || fail "mbell did not end on $1"
+    [ "$(cat "$work/rc")" = 0 ] || fail "mbell ended with $(cat "$work/rc") on $1"
 }
 
-# In mbell's screen on installation NAME: the due message TEXT edited to NEW
-# (E in its slot menu).
+# Dismisses the due message TEXT in installation NAME's screen (D in its
+# slot menu).
+screen_dismiss() {
+    open_slot_menu "$1" "$2"
+    tm send-keys -t mb -l d
+    wait_for 10 hides "$2" || fail "\"$2\" is still shown after D on $1"
+    close_mbell "$1"
+}
+
+# Edits the due message TEXT to NEW in installation NAME's screen (E in its
+# slot menu).
 screen_edit() {
-    start_mbell "$1"
-    wait_for 30 shows "$2" || fail "$1's main screen does not show \"$2\""
-    local slot
-    slot=$(slot_of "$2")
-    [ -n "$slot" ] || fail "no slot letter for \"$2\""
-    tm send-keys -t mb -l "$slot"
-    wait_for 10 shows "E D" || fail "the slot menu did not open on $1"
+    open_slot_menu "$1" "$2"
     tm send-keys -t mb -l e
     sleep 0.3
     tm send-keys -t mb -l "$3"
     wait_for 10 shows "$3" || fail "the typed text is not shown on $1"
     tm send-keys -t mb Enter
     wait_for 10 hides "E D" || fail "the slot menu did not close on $1"
-    tm send-keys -t mb Escape
-    wait_for 10 ended || fail "mbell did not end on $1"
+    close_mbell "$1"
 }
 
 # A phone, as another CalDAV client: it PUTs its own items to the server

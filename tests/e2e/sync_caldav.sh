@@ -72,19 +72,7 @@ has_message A "5 $next_wed 0 Team meeting" || fail "the weekly dismissed on B di
 grep -q "1 changed" "$work/A/sync.out" || fail "A's report: $(cat "$work/A/sync.out")"
 
 # --- a text edited on A changes on B -------------------------------------
-start_mbell A
-wait_for 30 shows "Water the plants" || fail "A's main screen does not show the note"
-slot=$(slot_of "Water the plants")
-tm send-keys -t mb -l "$slot"
-wait_for 10 shows "E D" || fail "the slot menu did not open on A"
-tm send-keys -t mb -l e
-sleep 0.3
-tm send-keys -t mb -l "Water the plants and the garden"
-wait_for 10 shows "Water the plants and the garden" || fail "the typed text is not shown"
-tm send-keys -t mb Enter
-wait_for 10 hides "E D" || fail "the slot menu did not close"
-tm send-keys -t mb Escape
-wait_for 10 ended || fail "mbell did not end on A"
+screen_edit A "Water the plants" "Water the plants and the garden"
 has_message A "1 0 0 Water the plants and the garden" || fail "the edit did not reach A's database: $(messages A)"
 round A
 round B
@@ -92,17 +80,12 @@ has_message B "1 0 0 Water the plants and the garden" || fail "the text edited o
 count_text B 1 "Water the plants" || fail "B holds the note more than once: $(messages B)"
 
 # --- deleted on B is gone on A -------------------------------------------
-start_mbell B
-wait_for 30 shows "Water the plants and the garden" || fail "B's main screen does not show the note"
-slot=$(slot_of "Water the plants and the garden")
-tm send-keys -t mb -l "$slot"
-wait_for 10 shows "E D" || fail "the slot menu did not open on B"
+open_slot_menu B "Water the plants and the garden"
 tm send-keys -t mb -l d
 wait_for 10 shows "Press:" || fail "no finishing prompt"
 tm send-keys -t mb -l y
 wait_for 10 hides "Water the plants" || fail "the note is still shown after D, Y"
-tm send-keys -t mb Escape
-wait_for 10 ended || fail "mbell did not end on B"
+close_mbell B
 round B
 round A
 messages A | grep -qF "Water the plants" && fail "the note finished on B is still on A: $(messages A)"
@@ -138,14 +121,11 @@ for n in A B; do
 done
 
 # --- in the end both installations, their vdirs and the server agree ------
-round B
-round A
-[ "$(messages A | sort)" = "$(messages B | sort)" ] || fail "A and B differ: $(messages A) / $(messages B)"
+settle_all
 for n in A B; do
     files=$(ls "$work/$n/vdir"/*.ics | wc -l)
     [ "$files" = "$(messages "$n" | wc -l)" ] || fail "$n: $files files for $(messages "$n" | wc -l) messages"
-    # Nothing left to do: a quiet sync, and --verbose tells so.
-    [ ! -s "$work/$n/sync.out" ] || fail "$n still had work: $(cat "$work/$n/sync.out")"
+    # Nothing left to do, and --verbose tells so.
     (cd "$work/$n/inst" && MBELL_TODAY=$today "$mbell" --sync ../vdir -v) >"$work/$n/sync.out" 2>&1 || fail "$n: -v"
     grep -q "0 written, 0 removed in the folder; 0 added, 0 changed, 0 finished" "$work/$n/sync.out" \
         || fail "$n: --verbose printed no summary: $(cat "$work/$n/sync.out")"

@@ -56,6 +56,16 @@ for l in difflib.ndiff(a, b):
 PY
 }
 
+# The server's item ITEM fetched as version N; the lines changed since
+# version N-1 must be EXPECTED (see changed_lines) after Mindbell's WHAT.
+server_changed() { # ITEM N EXPECTED WHAT
+    phone_get "$1.ics" >"$work/$1.server-$2" || fail "GET of $1 after $4"
+    local diff
+    diff=$(changed_lines "$work/$1.server-$(($2 - 1))" "$work/$1.server-$2")
+    [ "$diff" = "$3" ] || fail "$4 changed more of the phone's $1 than it should:
+$diff"
+}
+
 # The occurrences another client shows of an item, from FROM to TO: one line
 # each, start and summary.
 occurrences() {
@@ -195,11 +205,7 @@ done
 # --- a text edited in A's screen changes only SUMMARY of the phone's item
 screen_edit A "Flight home" "Flight home, gate B22"
 round A
-phone_get flight.ics >"$work/flight.server-1" || fail "GET of the flight after the edit"
-diff=$(changed_lines "$work/flight.server-0" "$work/flight.server-1")
-[ "$diff" = "$(printf '%s\n%s' '-SUMMARY:Flight home' '+SUMMARY:Flight home\, gate B22')" ] \
-    || fail "the edit changed more of the phone's item than its SUMMARY:
-$diff"
+server_changed flight 1 "$(printf '%s\n%s' '-SUMMARY:Flight home' '+SUMMARY:Flight home\, gate B22')" "the edit"
 round B
 has_message B "2 $(jdn 1993-12-15) 0 Flight home, gate B22" || fail "the edit did not reach B: $(messages B)"
 
@@ -211,11 +217,10 @@ screen_dismiss A "Team meeting"
 has_message A "5 $(jdn 1993-12-22) 0 Choir practice" || fail "the dismissal did not move A's choir: $(messages A)"
 round A
 grep -q "2 written" "$work/A/sync.out" || fail "A's late dismissals were not sent: $(cat "$work/A/sync.out")"
-phone_get choir.ics >"$work/choir.server-1" || fail "GET of the choir after the dismissal"
-diff=$(changed_lines "$work/choir.server-0" "$work/choir.server-1")
-[ "$diff" = "+X-MINDBELL-NEXT;VALUE=DATE:19931222" ] \
-    || fail "the dismissal changed the phone's series:
-$diff"
+# The next date is the one the phone moved to Thursday: said so.
+grep -qF '"Choir practice": its occurrence on 1993-12-22 is changed in the file (RECURRENCE-ID)' "$work/A/sync.out" \
+    || fail "A did not report the dismissal onto a changed occurrence: $(cat "$work/A/sync.out")"
+server_changed choir 1 "+X-MINDBELL-NEXT;VALUE=DATE:19931222" "the dismissal"
 occurrences "$work/choir.server-1" 1993-12-01 1994-04-01 >"$work/choir.shown-1"
 cmp -s "$work/choir.shown-0" "$work/choir.shown-1" || fail "the phone shows other occurrences after the dismissal:
 $(diff "$work/choir.shown-0" "$work/choir.shown-1")"
@@ -223,8 +228,15 @@ round B
 has_message B "5 $(jdn 1993-12-22) 0 Choir practice" || fail "the late dismissal of the choir did not reach B: $(messages B)"
 has_message B "5 $(jdn 1993-12-22) 0 Team meeting" || fail "the late dismissal of the weekly did not reach B: $(messages B)"
 
-# --- the text edited on A and the weekly dismissed on B merge -------------
+# --- the phone's series edited in B's screen: its SUMMARY alone changes --
 today=1993-12-22
+screen_edit B "Choir practice" "Choir practice, Bach"
+round B
+server_changed choir 2 "$(printf '%s\n%s' '-SUMMARY:Choir practice' '+SUMMARY:Choir practice\, Bach')" "the edit"
+round A
+has_message A "5 $(jdn 1993-12-22) 0 Choir practice, Bach" || fail "the series' edit did not reach A: $(messages A)"
+
+# --- the text edited on A and the weekly dismissed on B merge -------------
 screen_edit A "Team meeting" "Team meeting, room 2"
 screen_dismiss B "Team meeting"
 round A
@@ -237,11 +249,5 @@ for n in A B; do
 done
 
 # --- in the end both installations agree, and a sync more is quiet -------
-round B
-round A
-[ "$(messages A | sort)" = "$(messages B | sort)" ] || fail "A and B differ: $(messages A) / $(messages B)"
-for n in A B; do
-    mb_sync "$n" || fail "$n: the last sync"
-    [ ! -s "$work/$n/sync.out" ] || fail "$n still had work: $(cat "$work/$n/sync.out")"
-done
+settle_all
 echo "PASS"

@@ -168,6 +168,9 @@ TEST_P(RewriteTest, ChangesOnlyWhatMindbellChanged) {
     EXPECT_EQ(out->text, replaced(*c.file, c.edits));
     EXPECT_FALSE(out->rule_replaced);
     EXPECT_EQ(out->first_date_kept, c.file == &kOwnChanged);
+    // Both dismissals reach the occurrence the phone moved to Thursday.
+    EXPECT_EQ(out->next_is_changed_occurrence,
+              c.name == "dismissal_of_a_series" || c.file == &kOwnChanged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, RewriteTest, ::testing::ValuesIn(rewrite_cases()), CaseName());

@@ -58,6 +58,26 @@ TEST(RunSync, AFileLeftAlonePrintsAtEverySyncWithoutTheSummary) {
     }
 }
 
+// A phone's past appointment is no reminder: left alone without a word,
+// at every sync, unless asked.
+TEST(RunSync, APastEventOfAnotherClientSpeaksOnlyWhenAsked) {
+    SyncedInstallation s;
+    s.write_messages({nondated("Here")});
+    ASSERT_EQ(s.sync().code, 0);
+    write_file(s.inst / "vdir" / "old.ics",
+               "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:phone-old\r\n"
+               "DTSTAMP:20231201T000000Z\r\nDTSTART;VALUE=DATE:19931115\r\nSUMMARY:Last month\r\nEND:VEVENT\r\n"
+               "END:VCALENDAR\r\n");
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(s.sync().out, "") << run;
+    s.verbose = true;
+    EXPECT_EQ(s.sync().out,
+              "skipped: old.ics: \"Last month\": a one-time event on 1993-11-15, before today; skipped\n" +
+                  summary(fs::canonical(s.folder()).string(),
+                          "0 written, 0 removed in the folder; 0 added, 0 changed, 0 finished in the database; "
+                          "0 conflicts"));
+    EXPECT_TRUE(fs::exists(s.inst / "vdir" / "old.ics"));
+}
+
 TEST(RunSync, MakesTheFolderWithItsParents) {
     SyncedInstallation s;
     s.write_messages({nondated("One")});

@@ -41,8 +41,8 @@ struct World {
         SyncPlan plan = plan_sync(in);
         for (const FileWrite& w : plan.writes) folder[w.name] = w.bytes;
         for (const std::string& name : plan.removals) folder.erase(name);
-        records = plan.records;
-        ids = plan.ids_after;
+        records = plan.change.records;
+        ids = plan.change.ids_after;
         state = plan.state;
         return plan;
     }
@@ -60,7 +60,7 @@ struct World {
             EXPECT_EQ(content_digest(file->second), item.file_digest) << uid;
         }
         const SyncPlan again = sync();
-        EXPECT_TRUE(again.writes.empty() && again.removals.empty() && !again.database_changed)
+        EXPECT_TRUE(again.writes.empty() && again.removals.empty() && !again.change.database_changed)
             << "a second sync still had work: " << again.writes.size() << " writes, " << again.removals.size()
             << " removals";
         return plan;
@@ -108,9 +108,9 @@ TEST(SyncPlan, AMessageOfThisMachineGoesToTheFolderUnderANewUid) {
     ASSERT_EQ(uid, "new-1@mindbell");
     ASSERT_EQ(plan.writes.size(), 1u);
     EXPECT_EQ(plan.writes[0].name, uid + ".ics");
-    EXPECT_FALSE(plan.database_changed);
+    EXPECT_FALSE(plan.change.database_changed);
     // The UID is known before the file is written.
-    EXPECT_EQ(plan.ids_during.uid_of(n), uid);
+    EXPECT_EQ(plan.change.ids_during.uid_of(n), uid);
     ASSERT_TRUE(w.in_folder(uid));
     EXPECT_EQ(text_of(*w.in_folder(uid)), "Water the plants");
     EXPECT_EQ(w.state.items.at(uid).record, n);
@@ -125,13 +125,13 @@ TEST(SyncPlan, AFileOfAnotherClientBecomesAMessageInTheFirstFreeSlot) {
     w.add(freed);
     w.folder["random-href.ics"] = foreign_file("phone-1", "Dentist", "19931220");
     const SyncPlan plan = w.settle();
-    EXPECT_TRUE(plan.database_changed);
+    EXPECT_TRUE(plan.change.database_changed);
     ASSERT_EQ(w.records.size(), 2u);
     EXPECT_EQ(w.records[1].kind, kind::kOneTime);
     EXPECT_EQ(w.records[1].target, day_number_of(12, 20, 1993));
     EXPECT_EQ(text_of(w.records[1]), "Dentist");
     EXPECT_EQ(w.uid_of(1), "phone-1");
-    EXPECT_EQ(plan.added_of_kind[kind::kOneTime], 1);
+    EXPECT_EQ(plan.change.added[kind::kOneTime], 1);
     EXPECT_EQ(w.state.items.at("phone-1").file, "random-href.ics");
     // The file is left as its client wrote it.
     EXPECT_EQ(w.folder["random-href.ics"], foreign_file("phone-1", "Dentist", "19931220"));
@@ -158,7 +158,7 @@ TEST(SyncPlan, ChangesHereRewriteTheSameFile) {
         const SyncPlan plan = w.settle();
         ASSERT_EQ(plan.writes.size(), 1u) << c.what;
         EXPECT_EQ(plan.writes[0].name, name) << c.what;
-        EXPECT_FALSE(plan.database_changed) << c.what;
+        EXPECT_FALSE(plan.change.database_changed) << c.what;
         const auto there = w.in_folder(uid);
         ASSERT_TRUE(there) << c.what;
         EXPECT_EQ(there->target, w.records[static_cast<std::size_t>(n)].target) << c.what;
@@ -234,6 +234,25 @@ TEST(SyncPlan, ChangesInTheFolderChangeTheMessageAndKeepWhatTheyLeave) {
     EXPECT_EQ(w.records[static_cast<std::size_t>(n)].advance, 3);
 }
 
+// The phone renames its weekly that began before today: the message takes
+// the text and stays where it stood; the phone's file is not written back.
+TEST(SyncPlan, AChangeOfAnotherClientsSeriesIsTakenWithoutWritingItBack) {
+    World w;
+    auto series = [](const std::string& summary) {
+        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Someone//Phone//EN\r\nBEGIN:VEVENT\r\nUID:phone-w\r\n"
+               "DTSTAMP:19931201T080000Z\r\nDTSTART;VALUE=DATE:19931201\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:" +
+               summary + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    };
+    w.folder["w.ics"] = series("Choir");
+    w.settle();
+    w.folder["w.ics"] = series("Choir, Bach");
+    const SyncPlan plan = w.settle();
+    EXPECT_TRUE(plan.writes.empty()) << plan.writes.front().bytes;
+    ASSERT_EQ(w.messages(), 1);
+    EXPECT_EQ(text_of(w.records[0]), "Choir, Bach");
+    EXPECT_EQ(w.records[0].target, kToday);
+}
+
 TEST(SyncPlan, FinishedHereRemovesTheFileAndRemovedThereFinishesTheMessage) {
     World w;
     const long a = w.add(test::nondated("Finished here"));
@@ -249,7 +268,7 @@ TEST(SyncPlan, FinishedHereRemovesTheFileAndRemovedThereFinishesTheMessage) {
     EXPECT_EQ(w.records[static_cast<std::size_t>(b)].kind, kind::kFree);
     // Freed as a deletion frees it: the other bytes stay.
     EXPECT_EQ(text_of(w.records[static_cast<std::size_t>(b)]), "Removed there");
-    EXPECT_EQ(plan.removed_of_kind[kind::kNonDated], 1);
+    EXPECT_EQ(plan.change.removed[kind::kNonDated], 1);
     EXPECT_FALSE(w.ids.uid_of(b));
     EXPECT_TRUE(w.state.items.empty());
     EXPECT_TRUE(w.folder.empty());
@@ -284,7 +303,7 @@ TEST(SyncPlan, ChangedOnBothSidesKeepsBothAndMakesTheSameCopyOnARerun) {
     EXPECT_EQ(text_of(*w.in_folder(copy_uid)), "Buy oat milk");
 
     const SyncPlan again = rerun.sync();
-    EXPECT_EQ(again.ids_during.uid_of(1), copy_uid);
+    EXPECT_EQ(again.change.ids_during.uid_of(1), copy_uid);
 }
 
 TEST(SyncPlan, ARemovalAndAChangeKeepTheChange) {
@@ -347,7 +366,7 @@ TEST(SyncPlan, FilesItCannotReadAreLeftAloneAndKeepTheirMessages) {
     w.folder["twin-1.ics"] = foreign_file("twin", "One", "19931220");
     w.folder["twin-2.ics"] = foreign_file("twin", "Two", "19931221");
     const SyncPlan plan = w.sync();
-    EXPECT_FALSE(plan.database_changed);
+    EXPECT_FALSE(plan.change.database_changed);
     EXPECT_TRUE(plan.writes.empty());
     EXPECT_TRUE(plan.removals.empty());
     EXPECT_EQ(w.messages(), 1);
@@ -403,8 +422,10 @@ TEST(SyncPlan, APastAppointmentFromOutsideIsNotImported) {
     w.folder["old.ics"] = foreign_file("phone-old", "Last month", "19931115");
     const SyncPlan plan = w.settle();
     EXPECT_EQ(w.messages(), 0);
-    ASSERT_EQ(plan.notes.size(), 1u);
-    EXPECT_EQ(plan.notes[0], "skipped: old.ics: \"Last month\": a one-time event on 1993-11-15, before today; skipped");
+    EXPECT_TRUE(plan.notes.empty());
+    ASSERT_EQ(plan.quiet_notes.size(), 1u);
+    EXPECT_EQ(plan.quiet_notes[0],
+              "skipped: old.ics: \"Last month\": a one-time event on 1993-11-15, before today; skipped");
     EXPECT_TRUE(w.folder.count("old.ics"));
 }
 
