@@ -360,10 +360,12 @@ TEST(ImportCut, BeforeEachWriteTheNextRunFinishesItCountersIncluded) {
             set_up(inst, s);
             ASSERT_TRUE(import_cut_before(inst, cut)) << where;
             if (next_is_mbell) {
-                // What the interactive mbell does at its start.
-                MessageStore store(inst.dir().string());
-                finish_cut_store_edit(store);
+                // The interactive mbell, started and ended with Esc.
+                Session mbell(inst);
+                mbell.press(key_esc());
+                ASSERT_EQ(mbell.run(), 0) << where;
                 EXPECT_EQ(counters(inst), counted(inst.read_messages())) << where;
+                EXPECT_FALSE(fs::exists(inst / kStoreJournalFile)) << where;
             }
             const Ran next = import_in_process(inst, inst / "in.ics");
             ASSERT_EQ(next.code, 0) << where << ": " << next.err;
