@@ -495,6 +495,20 @@ TEST(LinkedFiles, AHardLinkedExportTargetIsRefusedAndBothNamesKeepTheirBytes) {
     EXPECT_EQ(fs::hard_link_count(elsewhere / "a.ics"), 2u);
 }
 
+TEST(LinkedFiles, AHardLinkedUidFileIsRefusedByTheExportWhichStillWritesItsCalendar) {
+    Installation inst;
+    store_messages(inst, {nondated("Milk")});
+    write_file(inst / kMessageIdsFile, "");
+    TempDir elsewhere;
+    fs::create_hard_link(inst / kMessageIdsFile, elsewhere / "uids");
+    const Ran r = run({kMbell, "--export", (elsewhere / "cal.ics").string()}, inst.dir());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("has 2 hard links"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the next export gives 1 messages new ones"), std::string::npos) << r.err;
+    EXPECT_EQ(uids_of(read_file(elsewhere / "cal.ics")).size(), 1u);
+    EXPECT_EQ(read_file(elsewhere / "uids"), "");
+}
+
 TEST(LinkedFiles, ASymbolicallyLinkedDatabaseAndUidFileAreWrittenThrough) {
     const ImportScenario s = scenario();
     Installation inst;
