@@ -143,6 +143,8 @@ int run_export(const MessageStore& store, const std::string& path, std::time_t n
         try {
             if (made) ids.save(store.directory());
             unkept = 0;
+        } catch (const FileRefusal& e) {
+            unkept_why = e.why();
         } catch (const RuntimeError& e) {
             unkept_why = e.line();
         }

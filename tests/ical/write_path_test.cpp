@@ -170,11 +170,12 @@ bool someone_waits_for(const fs::path& file) {
 
 // An installation of `n` messages without UIDs, as one made before any
 // export has.
-void without_uids(Installation& inst, int n) {
+std::vector<MessageRecord> old_messages(int n) {
     std::vector<MessageRecord> records;
     for (int i = 0; i < n; ++i) records.push_back(nondated("Old " + std::to_string(i)));
-    store_messages(inst, records);
+    return records;
 }
+void without_uids(Installation& inst, int n) { store_messages(inst, old_messages(n)); }
 
 // After an export and an import side by side, whatever their order: the
 // import's UIDs are kept (importing again adds nothing), and every UID the
@@ -199,6 +200,21 @@ void expect_no_uid_lost(const Installation& inst, const fs::path& ics, const fs:
     EXPECT_EQ(counters(inst), counted(inst.read_messages())) << where;
 }
 
+// The import of inst/in.ics in a process of its own that ends before its
+// write number `cut` (0 the first), as a kill there would.
+bool import_cut_before(const Installation& inst, std::size_t cut) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::size_t n = 0;
+        const Ran r = import_in_process(inst, inst / "in.ics", [&](std::string_view) {
+            if (n++ == cut) ::_exit(kCut);
+        });
+        ::_exit(r.code);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == kCut;
+}
+
 // The import's writes, by name, in order (run once to the end).
 std::vector<std::string> import_steps(const std::vector<MessageRecord>& records, const std::string& ics) {
     Installation inst;
@@ -212,9 +228,7 @@ std::vector<std::string> import_steps(const std::vector<MessageRecord>& records,
 TEST(ExportBesideImport, AnExportWhileTheImportWritesWaitsForItAndNoUidIsLost) {
     const int kOld = 30, kNew = 24;
     const std::string ics = calendar(new_events(kNew));
-    std::vector<MessageRecord> old;
-    for (int i = 0; i < kOld; ++i) old.push_back(nondated("Old " + std::to_string(i)));
-    const std::vector<std::string> steps = import_steps(old, ics);
+    const std::vector<std::string> steps = import_steps(old_messages(kOld), ics);
     ASSERT_GE(steps.size(), 4u);
     // One round for each write of the import: the import stops before it,
     // an export starts, and the import goes on once the export has either
@@ -262,25 +276,12 @@ TEST(ExportBesideImport, AnExportWhileTheImportWritesWaitsForItAndNoUidIsLost) {
 TEST(ExportBesideImport, AnExportAfterACutImportKeepsItsUidsWhenTheNextRunFinishesIt) {
     const int kOld = 12, kNew = 8;
     const std::string ics = calendar(new_events(kNew));
-    std::vector<MessageRecord> old;
-    for (int i = 0; i < kOld; ++i) old.push_back(nondated("Old " + std::to_string(i)));
-    const std::vector<std::string> steps = import_steps(old, ics);
+    const std::vector<std::string> steps = import_steps(old_messages(kOld), ics);
     for (std::size_t cut = 0; cut < steps.size(); ++cut) {
         Installation inst;
         without_uids(inst, kOld);
         write_file(inst / "in.ics", ics);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            std::size_t n = 0;
-            const Ran r = import_in_process(inst, inst / "in.ics", [&](std::string_view) {
-                if (n++ == cut) ::_exit(kCut);
-            });
-            ::_exit(r.code);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kCut);
+        ASSERT_TRUE(import_cut_before(inst, cut));
         const Ran exported = run({kMbell, "--export", (inst / "out.ics").string()}, inst.dir());
         ASSERT_EQ(exported.code, 0) << exported.err;
         const Ran next = import_in_process(inst, inst / "in.ics");
@@ -357,23 +358,14 @@ TEST(ImportCut, BeforeEachWriteTheNextRunFinishesItCountersIncluded) {
                                       (next_is_mbell ? ", then mbell starts" : ", then an import");
             Installation inst;
             set_up(inst, s);
-            const pid_t pid = ::fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                std::size_t n = 0;
-                const Ran r = import_in_process(inst, inst / "in.ics", [&](std::string_view) {
-                    if (n++ == cut) ::_exit(kCut);
-                });
-                ::_exit(r.code);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kCut) << where;
+            ASSERT_TRUE(import_cut_before(inst, cut)) << where;
             if (next_is_mbell) {
-                // What the interactive mbell does at its start.
-                MessageStore store(inst.dir().string());
-                finish_cut_store_edit(store);
+                // The interactive mbell, started and ended with Esc.
+                Session mbell(inst);
+                mbell.press(key_esc());
+                ASSERT_EQ(mbell.run(), 0) << where;
                 EXPECT_EQ(counters(inst), counted(inst.read_messages())) << where;
+                EXPECT_FALSE(fs::exists(inst / kStoreJournalFile)) << where;
             }
             const Ran next = import_in_process(inst, inst / "in.ics");
             ASSERT_EQ(next.code, 0) << where << ": " << next.err;
@@ -501,6 +493,20 @@ TEST(LinkedFiles, AHardLinkedExportTargetIsRefusedAndBothNamesKeepTheirBytes) {
     EXPECT_EQ(read_file(elsewhere / "a.ics"), "old\n");
     EXPECT_EQ(read_file(elsewhere / "b.ics"), "old\n");
     EXPECT_EQ(fs::hard_link_count(elsewhere / "a.ics"), 2u);
+}
+
+TEST(LinkedFiles, AHardLinkedUidFileIsRefusedByTheExportWhichStillWritesItsCalendar) {
+    Installation inst;
+    store_messages(inst, {nondated("Milk")});
+    write_file(inst / kMessageIdsFile, "");
+    TempDir elsewhere;
+    fs::create_hard_link(inst / kMessageIdsFile, elsewhere / "uids");
+    const Ran r = run({kMbell, "--export", (elsewhere / "cal.ics").string()}, inst.dir());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("has 2 hard links"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the next export gives 1 messages new ones"), std::string::npos) << r.err;
+    EXPECT_EQ(uids_of(read_file(elsewhere / "cal.ics")).size(), 1u);
+    EXPECT_EQ(read_file(elsewhere / "uids"), "");
 }
 
 TEST(LinkedFiles, ASymbolicallyLinkedDatabaseAndUidFileAreWrittenThrough) {
