@@ -48,21 +48,15 @@ std::string data_directory(const CliRun& run) {
         .value_or(current_directory());
 }
 
-// How the missing database is made: a packaged mbell's first start makes it
-// in the user's data folder, a folder installation's mbinst.
-const char* make_database_advice(const CliRun& run) {
-    return package_data_folder() && !slot_directory(run.install_slot) ? "start mbell to make one"
-                                                                       : "run mbinst there to make one";
-}
-
 // False when there is no database to read (its line is shown). A database
 // that is there but cannot be opened is the open's run-time error (access
 // denied, say), not a missing one.
 bool has_database(const CliRun& run, const MessageStore& store) {
     std::error_code ec;
     if (store.exists() || std::filesystem::exists(store.directory() + "/" + kMessageFile, ec)) return true;
+    const bool own_data_folder = package_data_folder() && !slot_directory(run.install_slot);
     run.err << "mbell: there is no message database (" << kMessageFile << ") in " << store.directory()
-            << "; " << make_database_advice(run) << '\n';
+            << "; " << missing_database_advice(own_data_folder) << '\n';
     return false;
 }
 

@@ -47,6 +47,10 @@ bool shipped_file_exists(const std::string& name, const std::optional<std::strin
     return file_exists(name) || (package && file_readable(*package + "/" + name));
 }
 
+const char* missing_database_advice(bool own_folder) {
+    return own_folder ? "start mbell to make one" : "run mbinst there to make one";
+}
+
 namespace {
 
 // Any entry of that name, whatever its rights: one the user has is theirs.

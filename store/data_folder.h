@@ -41,6 +41,11 @@ RecordFile open_shipped_file(const std::string& name, const std::optional<std::s
 // True when open_shipped_file finds the file.
 bool shipped_file_exists(const std::string& name, const std::optional<std::string>& package);
 
+// The end of the line that reports a missing database: how to make one. In
+// the user's own data folder of a packaged build (`own_folder`) mbell's
+// first start makes it; in an install directory mbinst does.
+const char* missing_database_advice(bool own_folder);
+
 // What a packaged build's data folder (current) needs beside the database
 // before its first run: the sayings deck, which mbell writes, copied from
 // `package`, and an empty archive.txt, each only where it is missing.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "store/data_folder.h"
 #include "store/data_files.h"
 #include "store/install_lock.h"
 #include "store/store_edit.h"
@@ -49,7 +50,10 @@ public:
             // error (access denied), not a missing one.
             std::error_code ec;
             if (std::filesystem::exists(dir_ + "/" + kMessageFile, ec)) (void)store_.record_count();
-            err_ << "mbell: there is no message database (mess-of-.d8a) in " << dir_ << "; run mbinst there to make one\n";
+            // mbell-ical is given the folder, not the slot: in a packaged
+            // build that is the user's own data folder.
+            err_ << "mbell: there is no message database (mess-of-.d8a) in " << dir_ << "; "
+                 << missing_database_advice(package_data_folder().has_value()) << '\n';
             return 1;
         }
         auto lock = InstallLock::try_acquire(dir_);

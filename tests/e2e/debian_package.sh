@@ -68,7 +68,12 @@ inside() {
     [[ "$code" == 1 ]] || fail "mbell --list without data ended with $code: $(cat "$work/out" "$work/err")"
     grep -qxF "mbell: there is no message database (mess-of-.d8a) in $h1/.local/share/mindbell; start mbell to make one" \
         "$work/err" || fail "mbell --list without data said: $(cat "$work/err")"
-    [[ -z "$(ls -A "$h1")" ]] || fail "the agenda made files in the home: $(ls -A "$h1")"
+    code=0
+    (cd "$work/elsewhere" && as_user "$h1" /usr/bin/mbell --sync "$work/elsewhere" >"$work/out" 2>"$work/err") || code=$?
+    [[ "$code" == 1 ]] || fail "mbell --sync without data ended with $code: $(cat "$work/out" "$work/err")"
+    grep -qxF "mbell: there is no message database (mess-of-.d8a) in $h1/.local/share/mindbell; start mbell to make one" \
+        "$work/err" || fail "mbell --sync without data said: $(cat "$work/err")"
+    [[ -z "$(ls -A "$h1")" ]] || fail "the agenda or the sync made files in the home: $(ls -A "$h1")"
 
     cat >"$work/tmux.conf" <<'CONF'
 set -g default-terminal screen
