@@ -32,7 +32,7 @@ struct App : Display {
 
     Today today;                      // calendar/
     Directories dirs;                 // app/
-    MessageStore store;               // store/: the install directory's messages (it is current)
+    MessageStore store{"."};          // store/: the install directory's messages (it is current)
     DueList due;                      // calendar/
     MainScreenState main;             // ui/
     std::string saying_line;          // output/: centred saying, or empty

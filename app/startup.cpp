@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "base/day_number.h"
 #include "calendar/due_list.h"
 #include "app/app.h"
 #include "store/data_files.h"
+#include "store/data_folder.h"
 #include "store/directories.h"
 #include "store/install_lock.h"
 #include "store/store_edit.h"
@@ -31,14 +33,19 @@ constexpr char kLookingFor[] = "Mindbell is looking for stuff in ";
 // The slot as MBINST left it: trimmed (not upper-cased: the file system keeps
 // case); a slot beginning with Z counts as not set, one beginning with ~/
 // names a folder below the home folder.
+// In a packaged build an unset slot names the user's own data folder, made
+// at the first start.
 void find_install_directory(App& app) {
     app.dirs.start = current_directory();
-    std::optional<std::string> slot = install_directory_of(app.platform.install_slot, home_directory());
+    const std::optional<std::string> package = package_data_folder();
+    std::optional<std::string> slot =
+        data_folder_of(app.platform.install_slot, package, home_directory(), std::getenv("XDG_DATA_HOME"));
     if (!slot) {
         app.dirs.install = app.dirs.start;
         return;
     }
     app.dirs.install = *slot;
+    if (package && !slot_directory(app.platform.install_slot)) make_data_folder(app.dirs.install);
     change_directory(app.dirs.install, "change to " + app.dirs.install);
 }
 
@@ -101,6 +108,7 @@ void main_loop(App& app) {
 // already has its exit code, that code is the one that counts.
 void leave_quietly(const App& app) {
     if (!app.dirs.start.empty() && ::chdir(app.dirs.start.c_str()) != 0) {
+        // Nothing to add: the way out already reports its own failure.
     }
 }
 
@@ -133,7 +141,8 @@ int run_mbell(App& app) {
             write_missing_file_lines(app, "Error, the file stat.inf is missing.");
             return short_exit(app);
         }
-        if (!file_exists(kHelpFile)) {
+        if (const std::optional<std::string> package = package_data_folder()) provide_user_files(*package);
+        if (!shipped_file_exists(kHelpFile, package_data_folder())) {
             write_missing_file_lines(app, "Error, the file help.dat is missing.");
             return short_exit(app);
         }

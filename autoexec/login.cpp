@@ -332,8 +332,10 @@ class LoginEdit {
         if (profile_changed)
             console_.line("Took Mindbell's lines out of " + profile_path() + " (the old one kept as " +
                           kProfileBackup + ").");
-        else
+        else if (profile_found_)
             console_.line(profile_path() + " holds no Mindbell lines; it stays as it is.");
+        else
+            console_.line("There is no " + profile_path() + "; nothing to take out.");
         console_.line(entry_found_ ? "Removed " + entry_path() + "." : "No autostart entry to remove.");
     }
 

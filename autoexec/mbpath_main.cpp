@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -91,6 +92,11 @@ int configure_login(bool add) {
     mbpath::StreamConsole console(stdout, false, utf8_locale());
     try {
         const mbpath::LoginSetup setup = mbpath::login_setup_from_environment(current_directory());
+        // The lines would name an mbell that is not there.
+        const std::string mbell = (std::filesystem::path(setup.install_directory) / "mbell").string();
+        if (add && ::access(mbell.c_str(), X_OK) != 0)
+            throw mbpath::Refusal("mbpath: there is no mbell in " + setup.install_directory +
+                                  "; run mbpath --login from the install directory. Nothing was changed.");
         return mbpath::run_login(setup, add, console, std::cerr);
     } catch (const mbpath::RunTimeError& e) {
         std::cerr << e.what() << '\n';

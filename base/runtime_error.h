@@ -1,7 +1,9 @@
 // Run-time errors: an I/O failure unwinds to the program's entry, which
 // restores the terminal, prints "Runtime error N at PLACE" and exits with N.
-// mbell, mbinst and mbpath share this one type and the one map from errno
-// to the DOS code.
+// mbell, mbell-ical and mbinst share this one type and the one map from
+// errno to the DOS code. mbpath links none of their code (it is a program
+// of its own): autoexec/autoexec.cpp keeps a copy of the map, held to this
+// one by a test.
 #pragma once
 
 #include <stdexcept>

@@ -2,7 +2,8 @@
 // framed by their BEGIN and END lines and each parsed by libical on its
 // own, on several threads (what the import does), against libical's own
 // parser over the whole text, line by line (icalparser_parse with a line
-// reader). The mapping to messages, the same for both, is left out.
+// reader, which calls icalparser_add_line for each). The mapping to
+// messages, the same for both, is left out.
 // Usage: ical_parse_bench [runs]
 #include <algorithm>
 #include <chrono>
@@ -31,26 +32,34 @@ std::string bench_calendar(int n) {
     char b[512];
     for (int i = 0; i < n; ++i) {
         const int day = i % 28 + 1;
-        const char* form = nullptr;
         switch (i % 4) {
             case 0:
-                form = "BEGIN:VEVENT\r\nUID:%d@bench\r\nDTSTAMP:20261201T000000Z\r\nDTSTART;VALUE=DATE:202701%02d\r\n"
-                       "SUMMARY:Event number %d of the bench\r\nEND:VEVENT\r\n";
+                std::snprintf(b, sizeof b,
+                              "BEGIN:VEVENT\r\nUID:%d@bench\r\nDTSTAMP:20261201T000000Z\r\n"
+                              "DTSTART;VALUE=DATE:202701%02d\r\nSUMMARY:Event number %d of the bench\r\nEND:VEVENT\r\n",
+                              i, day, i);
                 break;
             case 1:
-                form = "BEGIN:VEVENT\r\nUID:%d@bench\r\nDTSTAMP:20261201T000000Z\r\nDTSTART;VALUE=DATE:202701%02d\r\n"
-                       "RRULE:FREQ=MONTHLY;BYDAY=3TU\r\nSUMMARY:Club %d\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
-                       "TRIGGER:-P3D\r\nDESCRIPTION:Club\r\nEND:VALARM\r\nEND:VEVENT\r\n";
+                std::snprintf(b, sizeof b,
+                              "BEGIN:VEVENT\r\nUID:%d@bench\r\nDTSTAMP:20261201T000000Z\r\n"
+                              "DTSTART;VALUE=DATE:202701%02d\r\nRRULE:FREQ=MONTHLY;BYDAY=3TU\r\nSUMMARY:Club %d\r\n"
+                              "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-P3D\r\nDESCRIPTION:Club\r\nEND:VALARM\r\n"
+                              "END:VEVENT\r\n",
+                              i, day, i);
                 break;
             case 2:
-                form = "BEGIN:VEVENT\r\nUID:%d@bench\r\nDTSTAMP:20261201T000000Z\r\nDTSTART;VALUE=DATE:202701%02d\r\n"
-                       "RRULE:FREQ=YEARLY\r\nSUMMARY:Birthday %d\r\nEND:VEVENT\r\n";
+                std::snprintf(b, sizeof b,
+                              "BEGIN:VEVENT\r\nUID:%d@bench\r\nDTSTAMP:20261201T000000Z\r\n"
+                              "DTSTART;VALUE=DATE:202701%02d\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Birthday %d\r\n"
+                              "END:VEVENT\r\n",
+                              i, day, i);
                 break;
             default:
-                form = "BEGIN:VTODO\r\nUID:%d@bench\r\nDTSTAMP:20261201T000000Z\r\nX-DAY:%d\r\nSUMMARY:To do %d\r\n"
-                       "END:VTODO\r\n";
+                std::snprintf(b, sizeof b,
+                              "BEGIN:VTODO\r\nUID:%d@bench\r\nDTSTAMP:20261201T000000Z\r\nSUMMARY:To do %d\r\n"
+                              "END:VTODO\r\n",
+                              i, i);
         }
-        std::snprintf(b, sizeof b, form, i, day, i);
         text += b;
     }
     return text + "END:VCALENDAR\r\n";

@@ -6,14 +6,10 @@
 // screen's month scan (a redraw of a month with messages) within 2 x floor;
 // a month whose flag is clear costs no pass over the file at all.
 //
-// The agenda is a command: its aims hold for whole runs of mbell, against a
-// whole run that reads the file in one read (dd with a block larger than the
-// file): mbell --list within 2 x that floor, mbell --days 31 within 4 x. Its
-// cost inside this process is shown too, beside the floor of this process.
+// The agenda's cost inside this process is shown beside the same floor; its
+// aims hold for whole runs of mbell, which pair_bench times.
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,22 +88,6 @@ void read_whole_file() {
     ::close(fd);
 }
 
-// A program started in the current directory, its output thrown away;
-// spawned without copying this process (which holds the databases).
-void run_process(const std::vector<std::string>& argv) {
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    for (int fd = 0; fd <= 2; ++fd) posix_spawn_file_actions_addopen(&io, fd, "/dev/null", O_RDWR, 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, args[0], &io, nullptr, args.data(), environ) != 0) std::abort();
-    posix_spawn_file_actions_destroy(&io);
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
-}
-
 // The agenda inside this process, its output written to /dev/null.
 void agenda(const std::vector<std::string>& args) {
     std::ofstream null("/dev/null");
@@ -151,17 +131,6 @@ int main(int argc, char** argv) {
     const std::vector<std::string> days = {"--days=31", "--date=2026-12-20"};
     const double list_in = median_us(runs, [&] { agenda(list); });
     const double days_in = median_us(runs, [&] { agenda(days); });
-    const std::string one_read = "bs=" + std::to_string(fs::file_size(full / mb::kMessageFile) + 4096);
-    const double floor_process = median_us(runs, [&] {
-        run_process({"/bin/dd", "if=" + (full / mb::kMessageFile).string(), "of=/dev/null", one_read, "count=1",
-                     "status=none"});
-    });
-    auto mbell_process = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), MB_MBELL);
-        return median_us(runs, [&] { run_process(args); });
-    };
-    const double list_process = mbell_process(list);
-    const double days_process = mbell_process(days);
 
     mb::HeadlessPlatform hp;
     mb::App app(hp.platform());
@@ -169,7 +138,7 @@ int main(int argc, char** argv) {
     app.today.day = 20;
     app.today.year = 2026;
     app.today.day_number = today;
-    mb::EditScreen e(app);
+    mb::EditScreen e(app.screens);
     e.displayed_month = 12;
     e.displayed_year = 2026;
     const double flags = median_us(runs, [&] { mb::rebuild_month_flags(e); });
@@ -191,11 +160,5 @@ int main(int argc, char** argv) {
     std::printf("%-28s %10.1f us  %6.2f x floor\n", "redraw, month flag clear", clear, clear / floor);
     std::printf("%-28s %10.1f us  %6.2f x floor\n", "agenda --list, in process", list_in, list_in / floor);
     std::printf("%-28s %10.1f us  %6.2f x floor\n", "agenda --days 31, in process", days_in, days_in / floor);
-    std::printf("whole processes, output to /dev/null:\n");
-    std::printf("%-28s %10.1f us  %6.2f x floor\n", "floor (dd, one read)", floor_process, 1.0);
-    std::printf("%-28s %10.1f us  %6.2f x floor  (aim: 2)\n", "mbell --list", list_process,
-                list_process / floor_process);
-    std::printf("%-28s %10.1f us  %6.2f x floor  (aim: 4)\n", "mbell --days 31", days_process,
-                days_process / floor_process);
     return 0;
 }

@@ -68,6 +68,7 @@ for ((r = 0; r < runs; r++)); do
     wait_for test -e "$work/done"
     results+=("$(tail -n 1 "$work/rss")")
 done
+echo "screen program peak RSS of each run (KiB): ${results[*]}"
 median="$(printf '%s\n' "${results[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")"
 awk -v k="$median" -v n="$runs" 'BEGIN {
     printf "%-28s %7.2f MiB  %6.2f x aim    (aim: 4 MiB; median of %d runs, %d KiB)\n",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "calendar/due_list.h"
 #include "calendar/occurrences.h"
@@ -13,12 +14,28 @@ namespace {
 
 // Non-dated first, then by date, and within a date in display order (file
 // order within a kind), as positions in `entries`, which come in file order.
-// Most dates lie within the span: each (day, kind) has a place of its own,
-// counted out in one pass; the few entries before the span (still due) and
-// after it (announced early) are then sorted by date, which keeps that
-// order. Positions, not entries, are moved: an agenda can be long.
+// Each (day, kind) of the span has a place of its own, counted out in one
+// pass; the span is widened to the entries still due from before it and
+// announced after it while that costs no more places than there are
+// entries. Those left outside (far off, or damaged dates) are then sorted by
+// date, which keeps that order. Positions, not entries, are moved: an
+// agenda can be long.
 std::vector<std::uint32_t> order_by_date(const std::vector<AgendaEntry>& entries, DayNumber first, DayNumber last) {
     constexpr std::size_t kRanks = kDisplayOrder.size();
+    {
+        DayNumber lo = first, hi = last;
+        bool whole_days = true;
+        for (const AgendaEntry& e : entries) {
+            if (e.kind == kind::kNonDated) continue;
+            lo = std::min(lo, e.date);
+            hi = std::max(hi, e.date);
+            whole_days = whole_days && e.date == std::trunc(e.date);
+        }
+        if (whole_days && hi - lo <= static_cast<double>(entries.size()) + 4096) {
+            first = lo;
+            last = hi;
+        }
+    }
     const auto days = static_cast<std::size_t>(last - first) + 1;
     enum : std::size_t { kNonDated, kBefore, kFirstDay };
     const std::size_t after = kFirstDay + days;
@@ -105,7 +122,15 @@ Agenda span_agenda(const MessageStore& store, DayNumber first, DayNumber last) {
         }
         // Nothing of a message comes up before its first reminder day.
         if (k < kind::kOneTime || k > kind::kPeriod || !(r.target() - r.advance() <= last)) return;
-        const MessageRecord m = r.decode();
+        // The rules read the dates and steps alone: the text stays in the file's bytes.
+        MessageRecord m;
+        m.kind = k;
+        m.target = r.target();
+        m.advance = r.advance();
+        m.step = r.step();
+        m.first_advance = r.first_advance();
+        m.ordinal = r.ordinal();
+        m.weekday = r.weekday();
         occurrences.clear();
         append_occurrences(m, first, last, occurrences);
         if (occurrences.empty()) return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 
 #include "base/day_number.h"
@@ -10,6 +11,7 @@
 #include "cli/agenda_format.h"
 #include "cli/options.h"
 #include "store/data_files.h"
+#include "store/data_folder.h"
 #include "store/directories.h"
 #include "store/install_slot.h"
 #include "store/message_store.h"
@@ -39,9 +41,18 @@ int show_version(CliRun& run) {
     return 0;
 }
 
-// The install directory: the one the slot names, else the current one.
+// The install directory: the one the slot names, else (packaged) the user's
+// data folder, else the current one.
 std::string data_directory(const CliRun& run) {
-    return install_directory_of(run.install_slot, home_directory()).value_or(current_directory());
+    return data_folder_of(run.install_slot, package_data_folder(), home_directory(), std::getenv("XDG_DATA_HOME"))
+        .value_or(current_directory());
+}
+
+// How the missing database is made: a packaged mbell's first start makes it
+// in the user's data folder, a folder installation's mbinst.
+const char* make_database_advice(const CliRun& run) {
+    return package_data_folder() && !slot_directory(run.install_slot) ? "start mbell to make one"
+                                                                       : "run mbinst there to make one";
 }
 
 // False when there is no database to read (its line is shown). A database
@@ -51,7 +62,7 @@ bool has_database(const CliRun& run, const MessageStore& store) {
     std::error_code ec;
     if (store.exists() || std::filesystem::exists(store.directory() + "/" + kMessageFile, ec)) return true;
     run.err << "mbell: there is no message database (" << kMessageFile << ") in " << store.directory()
-            << "; run mbinst there to make one\n";
+            << "; " << make_database_advice(run) << '\n';
     return false;
 }
 

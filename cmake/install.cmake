@@ -9,6 +9,16 @@
 #
 # The install directory is ${prefix}/${CMAKE_INSTALL_BINDIR}, the prefix
 # itself unless asked otherwise; the man pages go to ${CMAKE_INSTALL_MANDIR}.
+
+# The helper programs mbell execs: every program named mbell-something.
+get_property(MB_HELPER_PROGRAMS DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+list(FILTER MB_HELPER_PROGRAMS INCLUDE REGEX "^mbell-")
+
+if(MB_PACKAGED)
+  include(cmake/install_package.cmake)
+  return()
+endif()
+
 set(CMAKE_INSTALL_BINDIR "." CACHE PATH
   "The install directory below the prefix: the programs and their data together")
 include(GNUInstallDirs)
@@ -22,7 +32,7 @@ install(CODE "set(MB_STEP check)")
 install(SCRIPT ${MB_INSTALL_SCRIPT})
 
 # The helpers before mbell: a new mbell finds the helpers it runs.
-install(TARGETS mbell-ical mbell-notify mbinst mbpath RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${MB_HELPER_PROGRAMS} mbinst mbpath RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # mbell keeps the directory recorded in the one it replaces.
 install(CODE "set(MB_STEP mbell)")
 install(SCRIPT ${MB_INSTALL_SCRIPT})

@@ -6,11 +6,9 @@
 
 set(MB_LAYER_VIEWS ${CMAKE_BINARY_DIR}/layers)
 
-# mb_layer(<name> <folder> [LINKS <library>...])
-# Builds mindbell_<name> from <folder>/*.cpp (the programs' *_main.cpp
-# excepted) with the headers <folder>/*.h in its view.
-function(mb_layer name folder)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "LINKS")
+# mb_view(<name> <folder>): the view directory ${MB_LAYER_VIEWS}/<name>,
+# holding links to the headers <folder>/*.h and to nothing else.
+function(mb_view name folder)
   set(view ${MB_LAYER_VIEWS}/${name})
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.h)
   file(REMOVE_RECURSE ${view})
@@ -19,6 +17,15 @@ function(mb_layer name folder)
     get_filename_component(file ${header} NAME)
     file(CREATE_LINK ${header} ${view}/${folder}/${file} SYMBOLIC)
   endforeach()
+endfunction()
+
+# mb_layer(<name> <folder> [LINKS <library>...])
+# Builds mindbell_<name> from <folder>/*.cpp (the programs' *_main.cpp
+# excepted) with the headers <folder>/*.h in its view.
+function(mb_layer name folder)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "LINKS")
+  set(view ${MB_LAYER_VIEWS}/${name})
+  mb_view(${name} ${folder})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "_main\\.cpp$")
   if(sources)
@@ -77,6 +84,10 @@ set(MB_HELPER_DIR "" CACHE PATH "The directory of mbell's helper programs (empty
 if(MB_HELPER_DIR)
   set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/helper_program.cpp APPEND PROPERTY
     COMPILE_DEFINITIONS "MB_HELPER_DIR=\"${MB_HELPER_DIR}\"")
+endif()
+if(MB_PACKAGED)
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/store/data_folder.cpp APPEND PROPERTY
+    COMPILE_DEFINITIONS "MB_PACKAGE_DATA_DIR=\"${MB_PACKAGE_DATA_DIR}\"")
 endif()
 
 # Everything of mbell and its helpers except the terminal backend and the

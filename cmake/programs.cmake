@@ -42,6 +42,9 @@ target_link_libraries(mbinst PRIVATE mindbell_install)
 file(GLOB MB_AUTOEXEC_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/autoexec/*.cpp)
 list(FILTER MB_AUTOEXEC_SOURCES EXCLUDE REGEX "_main\\.cpp$")
 add_library(mbpath_autoexec STATIC ${MB_AUTOEXEC_SOURCES})
-target_include_directories(mbpath_autoexec PUBLIC ${CMAKE_SOURCE_DIR})
+# It sees its own headers and those of base/ (for base/version.h), whose
+# code it does not link: an include of any other folder fails the build.
+mb_view(autoexec autoexec)
+target_include_directories(mbpath_autoexec PUBLIC ${MB_LAYER_VIEWS}/autoexec ${MB_LAYER_VIEWS}/base)
 add_executable(mbpath autoexec/mbpath_main.cpp)
 target_link_libraries(mbpath PRIVATE mbpath_autoexec)

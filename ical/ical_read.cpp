@@ -329,7 +329,7 @@ std::string read_frames(const Framing& framing, std::vector<Component>& calendar
         icalproperty* version = icalcomponent_get_first_property(root.get(), ICAL_VERSION_PROPERTY);
         const char* v = version ? icalproperty_get_version(version) : nullptr;
         if (v && std::string_view(v).find("2.0") == std::string_view::npos)
-            return std::string("a calendar of version ") + v + ", not iCalendar 2.0";
+            return "a calendar of version " + printable(v, 40) + ", not iCalendar 2.0";
         calendars.push_back(std::move(root));
     }
     return {};

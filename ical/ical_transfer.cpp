@@ -1,6 +1,7 @@
 #include "ical/ical_transfer.h"
 
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -71,9 +72,10 @@ bool database_there(const MessageStore& store) {
 }
 
 // A UID for an event whose own cannot be kept: the same for the same
-// event (its kind, start, rule, due date and summary), so that importing
-// the file again still finds it.
-std::string derived_uid(const icalcomponent* item) {
+// event (its kind, its UID, start, rule, due date and summary), so that
+// importing the file again still finds it. Without `with_uid`, the UID an
+// import gave such an event before UIDs with blanks were kept.
+std::string derived_uid(const icalcomponent* item, bool with_uid = true) {
     auto* c = const_cast<icalcomponent*>(item);
     std::uint64_t h = 1469598103934665603ULL;
     auto mix = [&h](std::string_view bytes) {
@@ -82,7 +84,7 @@ std::string derived_uid(const icalcomponent* item) {
     };
     mix(icalcomponent_kind_to_string(icalcomponent_isa(c)));
     // Two events whose UIDs cannot be kept stay two.
-    if (const char* uid = icalcomponent_get_uid(c); uid && *uid) mix(uid);
+    if (const char* uid = icalcomponent_get_uid(c); with_uid && uid && *uid) mix(uid);
     for (icalproperty_kind k : {ICAL_DTSTART_PROPERTY, ICAL_RRULE_PROPERTY, ICAL_DUE_PROPERTY, ICAL_SUMMARY_PROPERTY}) {
         icalproperty* p = icalcomponent_get_first_property(c, k);
         char* text = p ? icalproperty_as_ical_string_r(p) : nullptr;
@@ -168,7 +170,14 @@ namespace {
 struct ImportFile {
     std::vector<Incoming> incoming;
     std::vector<std::string> derived;
+    // The UID an earlier import gave an event whose UID holds a blank or a
+    // control character, which mess-of-.uid could not hold then.
+    std::vector<std::string> formerly;
 };
+
+bool formerly_unkept(std::string_view uid) {
+    return std::any_of(uid.begin(), uid.end(), [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; });
+}
 
 // An empty text, or why the file cannot be read.
 std::string read_events(const std::string& path, DayNumber today, ImportFile& file) {
@@ -181,10 +190,13 @@ std::string read_events(const std::string& path, DayNumber today, ImportFile& fi
         [&](std::size_t n) {
             file.incoming.resize(n);
             file.derived.resize(n);
+            file.formerly.resize(n);
         },
         [&](std::size_t i, const icalcomponent* item) {
             file.incoming[i] = to_message(item, today);
             if (file.incoming[i].record && !sound_uid(file.incoming[i].uid)) file.derived[i] = derived_uid(item);
+            if (file.incoming[i].record && formerly_unkept(file.incoming[i].uid))
+                file.formerly[i] = derived_uid(item, false);
         });
 }
 
@@ -196,6 +208,7 @@ struct ImportPlan {
     long fresh = 0;
     long room = 0;
     MessageEdit edit;
+    bool uids_changed = false;  // a message takes the UID it was formerly given for its event's own
 };
 
 // An event to store, by its index in the file, with the record of the
@@ -204,6 +217,7 @@ struct Placed {
     std::size_t item;
     long number;
     std::string_view uid;
+    bool takes_uid;  // the message held it under the UID it was formerly given
 };
 
 // Which events are stored and where, with the report lines in file order.
@@ -234,21 +248,30 @@ std::vector<Placed> place_events(const ImportFile& file, const std::vector<Messa
             ++plan.counts.skipped;
             continue;
         }
-        const auto h = held.find(uid);
-        placed.push_back({i, h == held.end() ? -1 : h->second, uid});
+        auto h = held.find(uid);
+        bool takes_uid = false;
+        if (h == held.end() && !file.formerly[i].empty() && uid != file.formerly[i]) {
+            h = held.find(file.formerly[i]);
+            takes_uid = h != held.end();
+        }
+        placed.push_back({i, h == held.end() ? -1 : h->second, uid, takes_uid});
         plan.fresh += h == held.end();
     }
     return placed;
 }
 
 ImportPlan plan_import(const ImportFile& file, std::vector<MessageRecord> records, const MessageIds& ids) {
-    ImportPlan plan{{}, {}, 0, 0, MessageEdit({}, {})};
+    ImportPlan plan{{}, {}, 0, 0, MessageEdit({}, {}), false};
     const std::vector<Placed> placed = place_events(file, records, ids, plan);
     plan.edit = MessageEdit(std::move(records), ids);
     plan.room = plan.edit.room();
     if (plan.fresh > plan.room) return plan;
     for (const Placed& p : placed) {
         const MessageRecord& record = *file.incoming[p.item].record;
+        if (p.takes_uid) {
+            plan.edit.ids().set(p.number, std::string(p.uid));
+            plan.uids_changed = true;
+        }
         if (p.number < 0) {
             plan.edit.add(record, std::string(p.uid));
             ++plan.counts.added;
@@ -311,10 +334,15 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
         out << file_name(path) << ": " << counts_line(plan.counts) << " (dry run: nothing stored)\n";
         return 0;
     }
-    if (plan.edit.database_changed())
-        write_store_edit(store, change_of(plan.edit, ids), before_write);
-    else if (was_damaged)
-        mended.save(store.directory());
+    try {
+        if (plan.edit.database_changed())
+            write_store_edit(store, change_of(plan.edit, ids), before_write);
+        else if (was_damaged || plan.uids_changed)
+            plan.edit.ids().save(store.directory());
+    } catch (const FileRefusal& e) {
+        err << "mbell: " << e.why() << "; nothing imported\n";
+        return 1;
+    }
     out << file_name(path) << ": " << counts_line(plan.counts) << "\n";
     return 0;
 }

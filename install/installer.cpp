@@ -128,7 +128,7 @@ std::optional<std::string> slot_text_for(const std::string& directory, const std
 
 int run_mbinst(SystemClock& clock, const LineWriter& write_line, const std::optional<std::string>& home) {
     try {
-        if (MessageStore store; !store.exists()) {
+        if (MessageStore store("."); !store.exists()) {
             CivilDate d = clock.read_date();
             store.create_new(day_number_of(d.month, d.day, d.year));
         }

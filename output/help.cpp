@@ -10,6 +10,7 @@
 
 #include "screen/display.h"
 #include "store/data_files.h"
+#include "store/data_folder.h"
 #include "store/record_file.h"
 #include "output/data_formats.h"
 #include "screen/keyboard.h"
@@ -39,7 +40,7 @@ std::int16_t get_i16(const std::uint8_t* in) {
 
 HelpPage read_help_page(int page) {
     std::array<std::uint8_t, kHelpPageSize> b{};
-    RecordFile f = RecordFile::open_existing(kHelpFile, kHelpPageSize);
+    RecordFile f = open_shipped_file(kHelpFile, package_data_folder(), kHelpPageSize);
     f.seek(page);
     f.read(b.data());
     f.close();

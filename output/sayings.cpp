@@ -14,6 +14,7 @@
 #include "screen/display.h"
 #include "store/message_store.h"
 #include "store/data_files.h"
+#include "store/data_folder.h"
 #include "store/directories.h"
 #include "store/record_file.h"
 #include "output/data_formats.h"
@@ -46,7 +47,7 @@ std::int16_t decode_i16(const std::uint8_t* in) {
 }
 
 long saying_count() {
-    RecordFile f = RecordFile::open_existing(kSayingsFile, kSayingRecordSize);
+    RecordFile f = open_shipped_file(kSayingsFile, package_data_folder(), kSayingRecordSize);
     long n = f.record_count();
     f.close();
     return n;
@@ -54,7 +55,7 @@ long saying_count() {
 
 std::string read_saying(long number) {
     std::array<std::uint8_t, kSayingRecordSize> b{};
-    RecordFile f = RecordFile::open_existing(kSayingsFile, kSayingRecordSize);
+    RecordFile f = open_shipped_file(kSayingsFile, package_data_folder(), kSayingRecordSize);
     f.seek(number);
     f.read(b.data());
     f.close();
@@ -145,7 +146,7 @@ std::int16_t draw_from_deck(RandomSource& random, long sayings) {
 
 std::optional<std::string> choose_saying(Display& display, MessageStore& store, DayNumber today,
                                          RandomSource& random, const std::string& install_dir) {
-    if (!file_exists(kSayingsFile)) {
+    if (!shipped_file_exists(kSayingsFile, package_data_folder())) {
         write_missing_lines(display, install_dir, kSayingsFile);
         return std::nullopt;
     }

@@ -200,7 +200,7 @@ std::string ansi_frame(const ScreenBuffer* shown, const ScreenBuffer& next, cons
                 down = std::move(way);
                 down_known = !down.empty();
             }
-            if (col == 0 && row == pen.row + 1) consider("\r\n");
+            if (col == 0 && row == pen.row + 1 && terminal.region_reset) consider("\r\n");
             if (down_known) {
                 if (col == 0) consider(down + "\r");
                 if (terminal.column_move) consider(down + csi(number_unless_one(col + 1), 'G'));
@@ -241,6 +241,7 @@ std::string ansi_frame(const ScreenBuffer* shown, const ScreenBuffer& next, cons
         const int shown_rows = place.dropped != 0 ? kRows - 1 : kRows;
         const bool larger = terminal.rows > shown_rows || terminal.cols > kCols;
         const TerminalStyle blank = style_of(margin);
+        if (terminal.region_reset) out += "\x1b[r";
         out += "\x1b[H";
         pen.row = pen.col = 0;
         if (larger && blank.bg >= 0 && terminal.bce) {

@@ -78,6 +78,9 @@ struct AnsiTerminal {
     // terminal of this kind; vt100 knows only 0).
     bool attribute_offs = true;
     bool bce = false;  // an erase fills with the current background
+    // CSI r gives the scrolling region back to the whole window, so that a
+    // line feed never scrolls (curses set one for the size it first saw).
+    bool region_reset = true;
     int rows = kRows;
     int cols = kCols;
     Placement place;

@@ -30,9 +30,10 @@ mb_clang_major() {
 # needs, and no more (scripts/run: a user's machine gets no test servers).
 # `test`: also every tool the tests use. `clang`: the test tools, clang++ and
 # its libFuzzer and sanitizer runtimes (which the clang package only
-# recommends). Usage: mb_ensure_tools build|test|clang
+# recommends). `package`: what scripts/package needs beside `build`.
+# Usage: mb_ensure_tools build|package|test|clang
 mb_ensure_tools() {
-    local mode="${1:?usage: mb_ensure_tools build|test|clang}"
+    local mode="${1:?usage: mb_ensure_tools build|package|test|clang}"
     local missing=()
     command -v cmake >/dev/null 2>&1 || missing+=(cmake)
     command -v ninja >/dev/null 2>&1 || missing+=(ninja-build)
@@ -42,7 +43,17 @@ mb_ensure_tools() {
     mb_have_package pkg-config /usr/bin/pkg-config || missing+=(pkg-config)
     mb_have_package libical-dev /usr/include/libical/ical.h || missing+=(libical-dev)  # iCalendar in and out
     mb_have_package libnotify-dev /usr/include/libnotify/notify.h || missing+=(libnotify-dev)  # the desktop notification
+    if [[ "$mode" != build ]]; then
+        # The Debian package (scripts/package and its test)
+        command -v git >/dev/null 2>&1 || missing+=(git)
+        command -v dpkg-buildpackage >/dev/null 2>&1 || missing+=(dpkg-dev)
+        command -v dh >/dev/null 2>&1 || missing+=(debhelper)
+        command -v fakeroot >/dev/null 2>&1 || missing+=(fakeroot)
+        command -v lintian >/dev/null 2>&1 || missing+=(lintian)
+    fi
     if [[ "$mode" == test || "$mode" == clang ]]; then
+        command -v man >/dev/null 2>&1 || missing+=(man-db)  # the installed package's man pages
+        command -v unshare >/dev/null 2>&1 || missing+=(util-linux)  # the package test's throwaway view of the system
         mb_have_package libgtest-dev /usr/include/gtest/gtest.h || missing+=(libgtest-dev)
         command -v tmux >/dev/null 2>&1 || missing+=(tmux)
         command -v python3 >/dev/null 2>&1 || missing+=(python3)  # end-to-end test fixtures
@@ -59,6 +70,7 @@ mb_ensure_tools() {
         command -v dbus-daemon >/dev/null 2>&1 || missing+=(dbus-daemon)  # the notification tests' private session bus
         mb_have_package python3-dbusmock /usr/lib/python3/dist-packages/dbusmock || missing+=(python3-dbusmock)  # its notification service
         command -v desktop-file-validate >/dev/null 2>&1 || missing+=(desktop-file-utils)  # checks the autostart entry
+        command -v strace >/dev/null 2>&1 || missing+=(strace)  # kills the import and export at each write in tests
     fi
     if [[ "$mode" == clang ]]; then
         command -v clang++ >/dev/null 2>&1 || missing+=(clang)

@@ -118,16 +118,29 @@ std::string follow_links(const std::string& path) {
     raise_errno_error(dos_error::kPathNotFound, "open " + path);
 }
 
+namespace {
+
+void refuse_hard_links(const std::string& path, const struct stat& st) {
+    if (S_ISREG(st.st_mode) && st.st_nlink > 1)
+        throw FileRefusal("write " + path, path + " has " + std::to_string(st.st_nlink) +
+                                               " hard links; it is written by replacing it whole, which would part "
+                                               "it from its other names: remove them, or write elsewhere");
+}
+
+}  // namespace
+
+void check_replaceable(const std::string& path) {
+    struct stat st {};
+    if (::stat(follow_links(path).c_str(), &st) == 0) refuse_hard_links(path, st);
+}
+
 void write_file_durably(const std::string& path, std::string_view bytes, SyncDirectory sync) {
     const std::string target = follow_links(path);
     const std::string directory = directory_of(target);
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode)) return write_in_place(target, bytes);
-    if (exists && S_ISREG(old.st_mode) && old.st_nlink > 1)
-        throw FileRefusal("write " + path, path + " has " + std::to_string(old.st_nlink) +
-                                               " hard links; it is written by replacing it whole, which would part "
-                                               "it from its other names: remove them, or write elsewhere");
+    if (exists) refuse_hard_links(path, old);
     if (sync == SyncDirectory::now) remove_stale_temporaries(directory);
 
     std::string temp;
@@ -210,7 +223,7 @@ std::optional<std::string> read_whole_file(const std::string& path) {
     return bytes;
 }
 
-void make_directories(const std::string& path) {
+void make_directories(const std::string& path, unsigned mode) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return;
@@ -218,8 +231,8 @@ void make_directories(const std::string& path) {
         raise_errno_error(dos_error::kPathNotFound, "make " + path);
     }
     const std::string parent = directory_of(path);
-    if (parent != path && parent != "." && parent != "/") make_directories(parent);
-    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) raise_errno_error(dos_error::kPathNotFound, "make " + path);
+    if (parent != path && parent != "." && parent != "/") make_directories(parent, mode);
+    if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) raise_errno_error(dos_error::kPathNotFound, "make " + path);
 }
 
 }  // namespace mb

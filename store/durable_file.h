@@ -33,6 +33,10 @@ enum class SyncDirectory {
 // naming the operation and the file; none of them leaves a temporary file.
 void write_file_durably(const std::string& path, std::string_view bytes, SyncDirectory sync = SyncDirectory::now);
 
+// The refusal write_file_durably would raise for `path` (several hard
+// links), raised before the caller writes anything else.
+void check_replaceable(const std::string& path);
+
 // Removes `path` (a missing file is no error).
 void remove_file_durably(const std::string& path, SyncDirectory sync = SyncDirectory::now);
 
@@ -48,8 +52,9 @@ void remove_stale_temporaries(const std::string& directory);
 // run-time error.
 std::optional<std::string> read_whole_file(const std::string& path);
 
-// Makes `path` and its missing parents (mode 0777 less the umask).
-void make_directories(const std::string& path);
+// Makes `path` and its missing parents (`mode` less the umask; a folder
+// already there keeps its own).
+void make_directories(const std::string& path, unsigned mode = 0777);
 
 // The file `path` names once its symbolic links are followed: `path`
 // itself when it is not a link or does not exist; the path a dangling link

@@ -67,6 +67,16 @@ long addressable(RecordFile& f) { return std::min(f.record_count(), kMaxMessageR
 
 }  // namespace
 
+std::string database_bytes(const std::vector<MessageRecord>& records) {
+    std::string bytes;
+    bytes.reserve(records.size() * kMessageRecordSize);
+    for (const MessageRecord& r : records) {
+        const MessageBytes b = encode_message(r);
+        bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    return bytes;
+}
+
 MessageStore::MessageStore(std::string directory, StoreAccess access)
     : directory_(std::move(directory)), access_(access) {}
 
@@ -274,14 +284,9 @@ std::vector<MessageRecord> MessageStore::read_all() const {
 void MessageStore::replace_all(const std::vector<MessageRecord>& records) {
     if (static_cast<long>(records.size()) > kMaxMessageRecords)
         raise_runtime_error(dos_error::kWriteError, "add to " + kMessageFile);
-    std::string bytes;
-    bytes.reserve(records.size() * kMessageRecordSize);
-    for (const MessageRecord& r : records) {
-        const MessageBytes b = encode_message(r);
-        bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
-    }
     // A crash leaves the old database or the new one, never a mix.
-    write_file_durably(path(kMessageFile), bytes);
+    const UidLock uid_lock = UidLock::acquire(directory_);
+    write_file_durably(path(kMessageFile), database_bytes(records));
 
     MessageIds ids = MessageIds::load(directory_);
     bool changed = false;

@@ -24,6 +24,9 @@ namespace mb {
 
 class RecordFile;
 
+// The bytes of a database of `records`, in order.
+std::string database_bytes(const std::vector<MessageRecord>& records);
+
 // How a finished message leaves the database.
 enum class FinishHow {
     remove,   // its slot is freed
@@ -39,7 +42,7 @@ class MessageStore {
 public:
     // The store of the files in `directory` (the install directory; "." while
     // mbell runs, since the install directory is current then).
-    explicit MessageStore(std::string directory = ".", StoreAccess access = StoreAccess::read_write);
+    explicit MessageStore(std::string directory, StoreAccess access = StoreAccess::read_write);
 
     const std::string& directory() const { return directory_; }
     // True when mess-of-.d8a exists and can be opened for reading and writing
@@ -126,9 +129,9 @@ public:
     // Replaces the whole database at once, durably (store/durable_file.h),
     // so that a crash leaves the old database or the new one, never a mix.
     // Record numbers are positions in `records` (at most
-    // kMaxMessageRecords). The counters are the caller's to adjust
-    // (count_added, count_removed); the UIDs of records that turned free are
-    // dropped.
+    // kMaxMessageRecords); the UIDs of records that turned free are
+    // dropped. The counters stay: the store edit (store/store_edit.h), which
+    // calls this, writes them under its journal.
     void replace_all(const std::vector<MessageRecord>& records);
 
 private:

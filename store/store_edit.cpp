@@ -22,16 +22,6 @@ std::string in_directory(const MessageStore& store, const std::string& name) {
     return d.empty() || d == "." ? name : d + "/" + name;
 }
 
-std::string database_bytes(const std::vector<MessageRecord>& records) {
-    std::string bytes;
-    bytes.reserve(records.size() * kMessageRecordSize);
-    for (const MessageRecord& r : records) {
-        const MessageBytes b = encode_message(r);
-        bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
-    }
-    return bytes;
-}
-
 std::string counters_text(const Counters& c) {
     return std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]);
 }
@@ -93,18 +83,6 @@ MessageIds without_free(const MessageIds& ids, const std::vector<MessageRecord>&
     return kept;
 }
 
-std::vector<MessageRecord> records_of(std::string_view bytes) {
-    std::vector<MessageRecord> records;
-    const std::size_t count = std::min<std::size_t>(bytes.size() / kMessageRecordSize, kMaxMessageRecords);
-    records.reserve(count);
-    for (std::size_t n = 0; n < count; ++n) {
-        MessageBytes b;
-        std::copy_n(reinterpret_cast<const std::uint8_t*>(bytes.data()) + n * kMessageRecordSize, b.size(), b.begin());
-        records.push_back(decode_message(b));
-    }
-    return records;
-}
-
 }  // namespace
 
 MessageEdit::MessageEdit(std::vector<MessageRecord> records, MessageIds ids)
@@ -162,6 +140,9 @@ void StoreEditWriter::step(std::string_view what) const {
 }
 
 void StoreEditWriter::begin() {
+    // A file the edit may not replace stops it before its first write.
+    if (change_.database_changed) check_replaceable(in_directory(store_, kMessageFile));
+    check_replaceable(in_directory(store_, kMessageIdsFile));
     if (change_.database_changed) {
         Journal j;
         j.database_digest = content_digest(database_bytes(change_.records));
@@ -223,7 +204,7 @@ bool finish_cut_store_edit(MessageStore& store, const WriteStep& step) {
     const UidLock uid_lock = UidLock::acquire(store.directory());
     remove_stale_temporaries(store.directory().empty() ? "." : store.directory());
     const std::optional<std::string> bytes = read_whole_file(in_directory(store, kMessageFile));
-    const std::vector<MessageRecord> records = bytes ? records_of(*bytes) : std::vector<MessageRecord>();
+    const std::vector<MessageRecord> records = bytes ? store.read_all() : std::vector<MessageRecord>();
     const MessageIds ids = MessageIds::load(store.directory());
     // A journal that does not parse was cut while it was written: nothing
     // after it was.
@@ -233,9 +214,13 @@ bool finish_cut_store_edit(MessageStore& store, const WriteStep& step) {
             if (step) step("counters");
             write_counters(store, j->after);
         }
-        if (ids.text() != j->uids) {
+        // The UIDs after the edit, and those an export gave messages since.
+        MessageIds after = MessageIds::from_text(j->uids);
+        for (const auto& [record, uid] : ids.all())
+            if (holds_message(records, record) && !after.uid_of(record)) after.set(record, uid);
+        if (after.all() != ids.all()) {
             if (step) step("uids");
-            MessageIds::from_text(j->uids).save(store.directory());
+            after.save(store.directory());
         }
     } else if (const MessageIds old = without_free(ids, records); old.all() != ids.all()) {
         // The old database: the UIDs the edit gave its new messages go.

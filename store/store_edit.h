@@ -107,7 +107,8 @@ private:
 void write_store_edit(MessageStore& store, StoreChange change, const WriteStep& step = {});
 
 // A change cut short by a kill: when the journal names the database now on
-// the disk, its counters and UIDs are brought to what the change wrote;
+// the disk, its counters and UIDs are brought to what the change wrote
+// (keeping the UIDs an export has given messages since);
 // otherwise the database is the old one and stays. Either way the journal
 // goes, and temporary files a killed write left in the directory with it.
 // Returns true when there was a journal. The caller holds the install lock;

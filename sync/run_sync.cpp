@@ -114,7 +114,13 @@ public:
         quiet.reset();
         plan.state.folder = folder_;
         make_directories(folder_);
-        write_out(plan);
+        try {
+            write_out(plan);
+        } catch (const FileRefusal& e) {
+            // Refused before the database changed: the next sync starts over.
+            err_ << "mbell: " << e.why() << "; the sync stopped there\n";
+            return 1;
+        }
         report(plan);
         return 0;
     }

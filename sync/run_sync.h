@@ -2,14 +2,14 @@
 // (sync/sync_plan.h decides, this writes). The writes go in an order that a
 // crash at any point leaves the next sync able to finish the job:
 //
-//  1. the state, marked with the counters about to change (only when the
-//     database will change);
+//  1. the store edit's journal (store/store_edit.h), when the database will
+//     change;
 //  2. the UIDs of old and new messages together (mess-of-.uid);
 //  3. the folder's files, each by a new file, fsync and a rename, the folder
 //     synced after the last; a conflict's copy is on the disk before the
 //     file that overwrites the other version;
-//  4. the database, whole (MessageStore::replace_all), then its counters;
-//  5. the UIDs without those of finished messages;
+//  4. the database, whole, then its counters;
+//  5. the UIDs without those of finished messages, and the journal removed;
 //  6. the state of this sync.
 //
 // Each step only writes what the next run would also decide on its own: a

@@ -1,7 +1,10 @@
 // The real terminal. Before full-screen mode: plain UTF-8 lines on stdout,
 // and keys read with the terminal in raw mode for the moment of the read.
-// In full-screen mode ncursesw shows the 80 x 25 buffer, drawing only the
-// cells that changed; curses never reads input: the bytes are read from
+// In full-screen mode the 80 x 25 buffer is shown where place_screen puts
+// it (24 rows of it in a window of 24, centred in a larger one), only the
+// cells that changed: by our own frame writer on the terminals whose
+// description it matches, else by ncursesw. Curses sets the terminal up and
+// never reads input: the bytes are read from
 // fd 0 with poll and turned into PC keys by the key decoder. Resizes arrive
 // through a self-pipe polled beside fd 0, and a fatal signal restores the
 // terminal before the program dies. Where the terminal cannot go on, it

@@ -71,6 +71,7 @@ bool speaks_ecma48(AnsiTerminal& ansi, int colours) {
     ansi.up_move = unpadded("cuu") == "\x1b[%p1%dA";
     ansi.down_move = unpadded("cud") == "\x1b[%p1%dB";
     ansi.bce = tigetflag("bce") == 1;
+    ansi.region_reset = unpadded("csr") == "\x1b[%i%p1%d;%p2%dr";
     ansi.attribute_offs = colours >= 8;
     return true;
 }

@@ -838,9 +838,9 @@ struct ProgramRun {
 };
 
 ProgramRun run_program(const fs::path& cwd, const fs::path& drive_root,
-                       const std::string& args = "") {
+                       const std::string& args = "", const std::string& environment = "") {
     TempDir capture;
-    const std::string command = "cd '" + cwd.string() + "' && MBELL_DRIVE_ROOT='" +
+    const std::string command = "cd '" + cwd.string() + "' && " + environment + "MBELL_DRIVE_ROOT='" +
                                 drive_root.string() + "' '" + MBPATH_PROGRAM + "' " + args + " >'" +
                                 (capture / "out").string() + "' 2>'" + (capture / "err").string() +
                                 "'";
@@ -1075,6 +1075,31 @@ struct LoginFiles {
     }
     std::string error;
 };
+
+// The program refuses --login where there is no mbell to run, and edits
+// only the login of the HOME it is given.
+TEST(Login, TheProgramPutsInOnlyAnMbellThatIsThere) {
+    TempDir home;
+    TempDir install;
+    TempDir root;
+    const auto run = [&](const std::string& args) {
+        return run_program(install.path(), root.path(), args, "HOME='" + home.path().string() + "' ");
+    };
+    ProgramRun refused = run("--login");
+    EXPECT_EQ(refused.exit_code, kRefusalExit);
+    EXPECT_NE(refused.err.find("there is no mbell in"), std::string::npos) << refused.err;
+    EXPECT_EQ(names_in(home.path()), std::vector<std::string>{});
+
+    write_file(install / "mbell", "#!/bin/sh\n");
+    ASSERT_EQ(::chmod((install / "mbell").c_str(), 0755), 0);
+    const ProgramRun added = run("--login");
+    EXPECT_EQ(added.exit_code, 0) << added.err;
+    EXPECT_EQ(read_file(home / kProfileFile), profile_block(fs::canonical(install.path()).string()));
+    const ProgramRun removed = run("--no-login");
+    EXPECT_EQ(removed.exit_code, 0) << removed.err;
+    EXPECT_FALSE(fs::exists(home / kProfileFile));
+    EXPECT_EQ(names_in(root.path()), std::vector<std::string>{});
+}
 
 TEST(Login, TheBlockRunsTheAgendaOfTheInstallDirectoryQuotedForTheShell) {
     EXPECT_EQ(profile_block("/opt/Mind bell's"),

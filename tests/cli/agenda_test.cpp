@@ -227,6 +227,48 @@ TEST(AgendaDays, RecurringDatesAreTheCalendarsOverMonthEndsAndALeapDay) {
     EXPECT_EQ(r.out, expected);
 }
 
+// Messages still due from before the span come first by date, a date's in
+// display order then file order, whether they lie a few days back or
+// decades (and whatever damaged targets a file holds beside them).
+TEST(AgendaDays, StillDueFromLongAgoInDateThenDisplayOrder) {
+    const DayNumber today = on(chr::year{2024} / 2 / 26);
+    const std::vector<MessageRecord> near = {
+        message(kind::kOneTime, today - 3, "One-time, 3 days back"),
+        message(kind::kPeriod, today - 40, "Period, 40 days back"),
+        message(kind::kOneTime, today - 40, "One-time, 40 days back"),
+        message(kind::kWeekly, today + 1, "Weekly, tomorrow"),
+        message(kind::kOneTime, today - 40, "One-time, 40 days back, second"),
+    };
+    const struct {
+        const char* name;
+        std::vector<MessageRecord> more;
+        std::string first_lines;
+    } cases[] = {
+        {"near only", {}, ""},
+        {"one from 1981",
+         {message(kind::kOneTime, on(chr::year{1981} / 5 / 1), "One-time, 1981")},
+         "1981-05-01 Fri  One-time, 1981\n"},
+        {"damaged targets",
+         {message(kind::kOneTime, 1e30, "Far beyond"), message(kind::kOneTime, -1e30, "Far before")},
+         "0001-01-01 Mon  Far before\n"},
+    };
+    for (const auto& c : cases) {
+        Installation inst;
+        std::vector<MessageRecord> all = c.more;
+        all.insert(all.end(), near.begin(), near.end());
+        inst.write_messages(all);
+        const Ran r = mbell({"--days=2", "--date=2024-02-26"}, inst.dir());
+        EXPECT_EQ(r.code, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, c.first_lines +
+                             "2024-01-17 Wed  Period, 40 days back\n"
+                             "2024-01-17 Wed  One-time, 40 days back\n"
+                             "2024-01-17 Wed  One-time, 40 days back, second\n"
+                             "2024-02-23 Fri  One-time, 3 days back\n"
+                             "2024-02-27 Tue  Weekly, tomorrow\n")
+            << c.name;
+    }
+}
+
 TEST_F(Agenda, OneDayIsTheDueListByDate) {
     // Every day of the fixture's dates: --days 1 lists what --list lists.
     for (DayNumber day = kToday - 8; day <= kToday + 14; ++day) {

@@ -3,7 +3,7 @@
 # shows its main screen; meanwhile `mbell --list`, `--days`, `--json` and
 # `--count`, started elsewhere without a terminal, find the installation by
 # the slot, print what is due and change no file. A message dismissed on the
-# screen has moved on in the next agenda.
+# screen has moved on in the next agenda. The export runs beside it too.
 # Usage: agenda_beside_mbell.sh BUILD_DIR SOURCE_DIR   (exit 77: tmux missing)
 set -euo pipefail
 build="$1"
@@ -71,6 +71,17 @@ out="$(agenda --list)" || fail "mbell --list failed after the dismissal"
 out="$(agenda --days 8)"
 [[ "$out" == "                Buy milk
 1993-12-22 Wed  Team meeting" ]] || fail "after the dismissal mbell --days 8 printed: $out"
+
+# The export beside it: it takes no install lock, gives each message a UID
+# and keeps it, so that the next export has the same ones.
+agenda --export "$work/one.ics" || fail "mbell --export beside mbell failed: $(cat "$work/agenda.err")"
+agenda --export "$work/two.ics" || fail "the second mbell --export failed: $(cat "$work/agenda.err")"
+grep -qF 'SUMMARY:Team meeting' "$work/one.ics" || fail "the export lacks the weekly message"
+[[ "$(grep -c '^UID:' "$work/one.ics")" == 2 ]] || fail "the export does not hold two UIDs"
+[[ "$(grep '^UID:' "$work/one.ics")" == "$(grep '^UID:' "$work/two.ics")" ]] ||
+    fail "the second export gave other UIDs"
+[[ "$(wc -l <"$inst/mess-of-.uid")" == 2 ]] || fail "mess-of-.uid does not keep the two UIDs"
+pane | grep -qF 'Buy milk' || fail "the interactive mbell lost its screen beside the export"
 
 tm send-keys -t mb Escape
 wait_for 10 test -s "$work/mbell.status" || fail "mbell did not end"

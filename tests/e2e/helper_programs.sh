@@ -54,7 +54,9 @@ done
 [[ "$(grep -c '^BEGIN:VTODO' "$work/out.ics")" == 2 ]] || fail "the export does not hold the two messages"
 # Through a symbolic link the helper is still the one beside the real file.
 ln -s "$inst/mbell" "$elsewhere/linked"
-(cd "$elsewhere" && ./linked --export - | cmp -s - "$work/out.ics") || fail "mbell through a link exported otherwise"
+# DTSTAMP is the moment of each export.
+(cd "$elsewhere" && ./linked --export - | grep -v '^DTSTAMP:' | cmp -s - <(grep -v '^DTSTAMP:' "$work/out.ics")) ||
+    fail "mbell through a link exported otherwise"
 # The import, dry run, reads stdin through the helper.
 (cd "$elsewhere" && "$inst/mbell" --import - --dry-run <"$work/out.ics" >"$work/report" 2>"$work/err") ||
     fail "mbell --import - --dry-run failed: $(cat "$work/err")"

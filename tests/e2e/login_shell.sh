@@ -24,8 +24,10 @@ from mbfiles import day_number as d, message
 with open(sys.argv[1], "wb") as f:
     f.write(message(1, 0, "Buy milk") + message(2, d("1993-12-17"), "Dentist"))
 PY
-home="$work/home"
-mkdir -p "$home"
+# A home of its own: the one of every end-to-end test holds what
+# scripts/install put there.
+home="$work/login-home"
+mkdir "$home"
 printf 'echo "hello from the profile"\n' >"$home/.profile"
 cp "$home/.profile" "$work/profile.before"
 

@@ -142,4 +142,10 @@ code=0
 [[ "$code" == 1 && "$(wc -l <"$work/err")" == 1 ]] && grep -qF "$lone/mbell-notify" "$work/err" ||
     fail "without mbell-notify: exit code $code, said $(cat "$work/err")"
 
+# Run by hand, the helper says what it is for.
+code=0
+"$inst/mbell-notify" Hello there >"$work/out" 2>"$work/err" || code=$?
+[[ "$code" == 2 && "$(wc -l <"$work/err")" == 1 && ! -s "$work/out" ]] ||
+    fail "mbell-notify run by hand: exit code $code, said $(cat "$work/err")"
+
 echo "desktop notification: passed"

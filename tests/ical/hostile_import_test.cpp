@@ -145,6 +145,23 @@ INSTANTIATE_TEST_SUITE_P(
                       UidCase{"a_few_thousand_bytes", std::string(3000, 'u') + "@long", std::string(3000, 'u') + "@long"}),
     CaseName());
 
+// An event imported before UIDs with blanks were kept got a UID made from
+// its content, as one without a UID does; its file imported again finds
+// that message and gives it the event's own UID.
+TEST(Import, AUidFormerlyReplacedIsTakenBack) {
+    Installation inst;
+    inst.write_messages({});
+    const std::string lines = "DTSTART;VALUE=DATE:20270115\r\nSUMMARY:Meeting\r\n";
+    const std::string without = "BEGIN:VEVENT\r\n" + lines + "END:VEVENT\r\n";
+    ASSERT_EQ(import_text(inst, calendar(without)).code, 0);
+    const std::string formerly = *MessageIds::load(inst.dir().string()).uid_of(0);
+    Outcome again = import_text(inst, calendar(event("meeting 42@example.org", lines)));
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_NE(again.out.find(": 0 added, 0 updated, 1 unchanged, 0 skipped\n"), std::string::npos) << again.out;
+    EXPECT_EQ(MessageIds::load(inst.dir().string()).uid_of(0), "meeting 42@example.org") << formerly;
+    EXPECT_EQ(inst.read_messages().size(), 1u);
+}
+
 // Two messages with one UID and one with ESC and BEL in it, in a damaged
 // mess-of-.uid: one line says so, the export writes each UID once and no
 // control byte, and importing that export adds nothing.

@@ -111,6 +111,9 @@ std::vector<BadCase> bad_cases() {
         {"bare_cr_in_an_error_line",
          "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + good_event + "BEGIN:VEVENT\r\nUID:b@test\r\nEND:VEVENT\rEND:VCALENDAR\r\n",
          "END:VEVENT?END:VCALENDAR where END:VEVENT was due (line 11)"},
+        {"control_bytes_in_the_version",
+         "BEGIN:VCALENDAR\r\nVERSION:1.0\r\x1b[2J\r\n" + good_event + "END:VCALENDAR\r\n",
+         "a calendar of version 1.0??[2J, not iCalendar 2.0"},
         {"vcalendar_1_0", "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nDTSTART:20270115T100000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
          "a calendar of version 1.0, not iCalendar 2.0"},
     };

@@ -196,6 +196,10 @@ private:
             case 'D': col_ -= arg(0, 1); break;
             case 'G': col_ = arg(0, 1) - 1; break;
             case 'd': row_ = arg(0, 1) - 1; break;
+            case 'r':
+                ASSERT_TRUE(n.empty()) << "only the whole window as the scrolling region";
+                row_ = col_ = 0;
+                break;
             case 'J':
                 ASSERT_EQ(arg(0, 0), 2);
                 for (Shown& c : cells_) c = {U' ', bce_style()};
@@ -298,6 +302,7 @@ TEST(AnsiFrame, TheTerminalShowsWhatTheBufferHolds) {
             a.column_move = a.row_move = a.forward_move = a.backward_move = a.up_move = a.down_move = kind.short_moves;
             a.attribute_offs = kind.colours >= 8;
             a.bce = kind.bce;
+            a.region_reset = kind.short_moves;
             a.rows = w[0];
             a.cols = w[1];
             TerminalModel t(a.rows, a.cols);

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/harness.h"
@@ -45,6 +47,44 @@ TEST(InstallLock, TheKeyWaitCheckStillFindsAnOpenDataFile) {
     ASSERT_GE(fd, 0);
     EXPECT_EQ(files_open_under(inst.dir()), std::vector<std::string>{"mess-of-.d8a"});
     ::close(fd);
+}
+
+}  // namespace
+}  // namespace mb::test
+
+namespace mb::test {
+namespace {
+
+// True when a child process could take stat.inf's flock at once.
+bool free_for_another_process(const fs::path& settings) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(settings.c_str(), O_RDONLY);
+        ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The UID lock is taken again by a process that holds it (the import holds
+// it and the store it calls takes it too) and let go with the last hold.
+TEST(UidLock, HeldTwiceInOneProcessItIsLetGoWithTheLastHold) {
+    Installation inst;
+    {
+        const UidLock outer = UidLock::acquire(inst.dir().string());
+        ASSERT_TRUE(outer.held());
+        {
+            const UidLock inner = UidLock::acquire(inst.dir().string());
+            EXPECT_TRUE(inner.held());
+            EXPECT_FALSE(free_for_another_process(inst / "stat.inf"));
+        }
+        EXPECT_FALSE(free_for_another_process(inst / "stat.inf"));
+    }
+    EXPECT_TRUE(free_for_another_process(inst / "stat.inf"));
+    // Without stat.inf no program that changes messages runs: no lock.
+    inst.remove("stat.inf");
+    EXPECT_FALSE(UidLock::acquire(inst.dir().string()).held());
 }
 
 }  // namespace

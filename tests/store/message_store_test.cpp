@@ -510,7 +510,7 @@ TEST(MessageStore, TheCurrentDirectoryGoesUnnamed) {
     CwdGuard guard;
     fs::current_path(inst.dir());
     inst.remove("mess-of-.d8a");
-    MessageStore store;
+    MessageStore store(".");
     EXPECT_FALSE(store.exists());
     try {
         (void)store.read(0);

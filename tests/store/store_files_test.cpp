@@ -19,7 +19,7 @@ protected:
     void SetUp() override { fs::current_path(inst.dir()); }
     Installation inst;
     CwdGuard guard;
-    MessageStore store;
+    MessageStore store{"."};
 
     long add(const MessageRecord& r) { return store.add(r); }
 };
