@@ -19,8 +19,9 @@
 namespace mb {
 namespace {
 
-// Scans read this many records at a time.
-constexpr long kChunk = 4096;
+// Scans read this many records at a time: 34 KB, which stays in the cache
+// while it is decoded and keeps the screen program's peak memory small.
+constexpr long kChunk = 256;
 
 // Reads records 0 to count - 1 of an open file in chunks, from the start,
 // while `visit(first, records)` returns true.
