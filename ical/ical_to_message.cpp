@@ -305,14 +305,15 @@ private:
                 nearest("only the first of its repeat rules (RRULE) is held");
             if (const std::string why = never_occurs(rule); !why.empty())
                 return skipped("its repeat rule can never occur: " + why + " (" + rule_text(rule) + ")");
-            first_listed_ = first_listed_occurrence(rule, icalproperty_get_dtstart(dtstart));
+            first_rule_ = rule;
+            first_start_ = icalproperty_get_dtstart(dtstart);
             map_rule(rule);
             if (in_.outcome == Outcome::skipped) return false;
             // A series still to begin begins on the first date its own rule
             // gives, whatever the nearest rule Mindbell holds would give.
-            if (first_listed_ && start_.day >= today_ && *first_listed_ != r_.target) {
-                const bool other_day = date_of(*first_listed_).day != date_of(r_.target).day;
-                r_.target = *first_listed_;
+            if (start_.day >= today_ && first_listed() && *first_listed() != r_.target) {
+                const bool other_day = date_of(*first_listed()).day != date_of(r_.target).day;
+                r_.target = *first_listed();
                 if (other_day && r_.kind == kind::kMonthly && !holds_nth_weekday(r_))
                     nearest("it begins on " + iso_date(r_.target) + ", its first date, and then repeats on day " +
                             std::to_string(date_of(r_.target).day) + " of every month");
@@ -367,6 +368,32 @@ private:
             return r.target == next ? std::optional<DayNumber>(next) : std::nullopt;
         }
         return std::nullopt;
+    }
+
+    // The series' first listed date, looked for once and only where it
+    // matters: libical's iterator costs more than the rest of the mapping.
+    const std::optional<DayNumber>& first_listed() {
+        if (!first_known_) {
+            first_listed_ = starts_on_its_rule(first_rule_, first_start_)
+                                ? std::optional<DayNumber>(start_.day)
+                                : first_listed_occurrence(first_rule_, first_start_);
+            first_known_ = true;
+        }
+        return first_listed_;
+    }
+
+    // A rule that narrows nothing but to DTSTART's own month (Mindbell's
+    // own forms): DTSTART is its first date, no iterator needed.
+    static bool starts_on_its_rule(const icalrecurrencetype& rule, const icaltimetype& dtstart) {
+        const bool daily_or_longer =
+            rule.freq == ICAL_DAILY_RECURRENCE || rule.freq == ICAL_WEEKLY_RECURRENCE ||
+            rule.freq == ICAL_MONTHLY_RECURRENCE || rule.freq == ICAL_YEARLY_RECURRENCE;
+        const std::vector<short> months = by_list(rule.by_month);
+        return daily_or_longer && icaltime_is_null_time(rule.until) && by_list(rule.by_second).empty() &&
+               by_list(rule.by_minute).empty() && by_list(rule.by_hour).empty() && by_list(rule.by_day).empty() &&
+               by_list(rule.by_month_day).empty() && by_list(rule.by_year_day).empty() &&
+               by_list(rule.by_week_no).empty() && by_list(rule.by_set_pos).empty() &&
+               (months.empty() || (months.size() == 1 && months.front() == dtstart.month));
     }
 
     // The first occurrence of the series as libical lists it (a DTSTART
@@ -626,7 +653,7 @@ private:
                 // Every such weekday of a month (or a position among them,
                 // BYSETPOS): a monthly rule stays monthly, on its first
                 // date's weekday of the month, or its day of the month.
-                r_.target = first_listed_.value_or(r_.target);
+                r_.target = first_listed().value_or(r_.target);
                 const Date f = date_of(r_.target);
                 if (by_day.size() == 1 && by_list(rule.by_set_pos).empty()) {
                     const int n = (f.day - 1) / 7 + 1;
@@ -782,6 +809,9 @@ private:
     // Days from the start's date in its own time zone to its date here.
     DayNumber zone_shift_ = 0;
     // The series' first date by its own rule (libical's), when it has one.
+    icalrecurrencetype first_rule_{};
+    icaltimetype first_start_{};
+    bool first_known_ = false;
     std::optional<DayNumber> first_listed_;
     bool unknown_zone_noted_ = false;
 };
