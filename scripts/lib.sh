@@ -47,6 +47,8 @@ mb_ensure_tools() {
         # The Debian package (scripts/package and its test)
         command -v git >/dev/null 2>&1 || missing+=(git)
         command -v dpkg-buildpackage >/dev/null 2>&1 || missing+=(dpkg-dev)
+        # dpkg-buildpackage checks for build-essential itself, beyond Build-Depends
+        mb_have_package build-essential /usr/share/build-essential/list || missing+=(build-essential)
         command -v dh >/dev/null 2>&1 || missing+=(debhelper)
         command -v fakeroot >/dev/null 2>&1 || missing+=(fakeroot)
         command -v lintian >/dev/null 2>&1 || missing+=(lintian)
