@@ -13,8 +13,8 @@
 
 namespace mb {
 
-// The application name and icon (of the freedesktop icon naming spec) the
-// notification goes out with.
+// The application name and icon the notification goes out with; the icon
+// is one of the standard names every desktop theme draws.
 inline constexpr const char* kNotificationApp = "Mindbell";
 inline constexpr const char* kNotificationIcon = "appointment-soon";
 // The body lists at most this many lines; "and K more" says the rest.
