@@ -437,16 +437,7 @@ void configure_autoexec(const Setup& setup, Console& console) {
 }
 
 int run_mbpath(const Setup& setup, Console& console, std::ostream& errors) {
-    try {
-        configure_autoexec(setup, console);
-        return 0;
-    } catch (const RunTimeError& e) {
-        errors << e.what() << '\n';
-        return e.code();
-    } catch (const Refusal& e) {
-        errors << e.what() << '\n';
-        return kRefusalExit;
-    }
+    return run_reporting([&] { configure_autoexec(setup, console); }, errors);
 }
 
 std::filesystem::path drive_root_from_environment() {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <filesystem>
-#include <iosfwd>
+#include <ostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -72,6 +72,22 @@ class Refusal : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
+
+// Runs `edit` with its failures reported on `errors` as one line each;
+// returns the exit code (0, a run-time error's code, or kRefusalExit).
+template <class Edit>
+int run_reporting(Edit&& edit, std::ostream& errors) {
+    try {
+        edit();
+        return 0;
+    } catch (const RunTimeError& e) {
+        errors << e.what() << '\n';
+        return e.code();
+    } catch (const Refusal& e) {
+        errors << e.what() << '\n';
+        return kRefusalExit;
+    }
+}
 
 // One whole run, under an exclusive lock on the drive root. Throws
 // RunTimeError or Refusal. The old file is read and the new one written

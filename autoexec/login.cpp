@@ -412,16 +412,7 @@ std::string profile_without_block(const std::string& profile) { return without_b
 void configure_login(const LoginSetup& setup, bool add, Console& console) { LoginEdit(setup, add, console).run(); }
 
 int run_login(const LoginSetup& setup, bool add, Console& console, std::ostream& errors) {
-    try {
-        configure_login(setup, add, console);
-        return 0;
-    } catch (const RunTimeError& e) {
-        errors << e.what() << '\n';
-        return e.code();
-    } catch (const Refusal& e) {
-        errors << e.what() << '\n';
-        return kRefusalExit;
-    }
+    return run_reporting([&] { configure_login(setup, add, console); }, errors);
 }
 
 }  // namespace mbpath
