@@ -71,21 +71,36 @@ std::string cp437_to_utf8(std::string_view cp437) {
     return out;
 }
 
-void append_cp437_as_utf8(std::string& out, std::string_view cp437) {
-    // Each code's UTF-8 bytes, built once.
-    struct Table {
-        std::array<std::array<char, 4>, 256> bytes{};
-        std::array<std::uint8_t, 256> size{};
-        Table() {
-            for (std::size_t c = 0; c < 256; ++c) {
-                std::string u;
-                append_utf8(u, kCp437[c]);
-                std::copy(u.begin(), u.end(), bytes[c].begin());
-                size[c] = static_cast<std::uint8_t>(u.size());
-            }
+namespace {
+
+// Each code's UTF-8 bytes, built once.
+struct Utf8Table {
+    std::array<std::array<char, 4>, 256> bytes{};
+    std::array<std::uint8_t, 256> size{};
+    Utf8Table() {
+        for (std::size_t c = 0; c < 256; ++c) {
+            std::string u;
+            append_utf8(u, kCp437[c]);
+            std::copy(u.begin(), u.end(), bytes[c].begin());
+            size[c] = static_cast<std::uint8_t>(u.size());
         }
-    };
-    static const Table table;
+    }
+};
+
+const Utf8Table& utf8_table() {
+    static const Utf8Table table;
+    return table;
+}
+
+}  // namespace
+
+std::string_view cp437_as_utf8(std::uint8_t code) {
+    const Utf8Table& table = utf8_table();
+    return {table.bytes[code].data(), table.size[code]};
+}
+
+void append_cp437_as_utf8(std::string& out, std::string_view cp437) {
+    const Utf8Table& table = utf8_table();
     // Eight bytes at a time: none has the top bit, none is below 32, none is 127.
     auto all_plain = [](const char* at) {
         constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;

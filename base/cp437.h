@@ -11,6 +11,8 @@ namespace mb {
 // Every code has a glyph: 0 is a blank, 1-31 and 127 are the PC's symbols.
 char32_t cp437_to_unicode(std::uint8_t code);
 std::string cp437_to_utf8(std::string_view cp437);
+// One code's UTF-8 bytes.
+std::string_view cp437_as_utf8(std::uint8_t code);
 // The same, appended to `out`; plain ASCII goes in runs (a table, no
 // conversion per character), for texts by the thousand.
 void append_cp437_as_utf8(std::string& out, std::string_view cp437);

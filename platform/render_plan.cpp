@@ -86,16 +86,6 @@ bool looks_alike(Cell a, Cell b, int colours) {
 
 namespace {
 
-const std::array<std::string, 256>& utf8_of_cp437() {
-    static const std::array<std::string, 256> table = [] {
-        std::array<std::string, 256> t;
-        for (int c = 0; c < 256; ++c)
-            append_utf8(t[static_cast<std::size_t>(c)], cp437_to_unicode(static_cast<std::uint8_t>(c)));
-        return t;
-    }();
-    return table;
-}
-
 std::string colour_parameter(int base, int bright_base, int extended, int colour) {
     if (colour < 8) return std::to_string(base + colour);
     if (colour < 16) return std::to_string(bright_base + colour - 8);
@@ -156,7 +146,6 @@ std::string sgr_change(const TerminalStyle* from, const TerminalStyle& to, bool 
 
 std::string ansi_frame(const ScreenBuffer* shown, const ScreenBuffer& next, const AnsiTerminal& terminal,
                        AnsiPen& pen) {
-    const auto& utf8 = utf8_of_cp437();
     const Placement& place = terminal.place;
     std::string out;
     auto style_of = [&](const Cell& c) { return terminal_style(c.attr, terminal.colours); };
@@ -172,7 +161,7 @@ std::string ansi_frame(const ScreenBuffer* shown, const ScreenBuffer& next, cons
             const Cell& cell = next.at(srow, c - place.left + 1);
             const TerminalStyle style = style_of(cell);
             if (!(style == pen.style || (cell.ch == ' ' && blank_shows_as(pen.style, style)))) return std::string();
-            cells += utf8[cell.ch];
+            cells += cp437_as_utf8(cell.ch);
             if (cells.size() >= limit) return std::string();
         }
         return cells;
@@ -229,7 +218,7 @@ std::string ansi_frame(const ScreenBuffer* shown, const ScreenBuffer& next, cons
             pen.style = style;
             pen.style_known = true;
         }
-        out += utf8[cell.ch];
+        out += cp437_as_utf8(cell.ch);
         // After the last column the terminal waits to wrap: the row is
         // known, the column is best not trusted.
         if (++pen.col >= terminal.cols) pen.col = -1;

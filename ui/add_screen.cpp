@@ -18,7 +18,6 @@
 #include "ui/date_column.h"
 #include "ui/date_entry.h"
 #include "ui/edit_screen.h"
-#include "ui/screen_context.h"
 
 namespace mb {
 namespace {
