@@ -90,21 +90,17 @@ int configure() {
 int configure_login(bool add) {
     std::signal(SIGPIPE, SIG_IGN);
     mbpath::StreamConsole console(stdout, false, utf8_locale());
-    try {
-        const mbpath::LoginSetup setup = mbpath::login_setup_from_environment(current_directory());
-        // The lines would name an mbell that is not there.
-        const std::string mbell = (std::filesystem::path(setup.install_directory) / "mbell").string();
-        if (add && ::access(mbell.c_str(), X_OK) != 0)
-            throw mbpath::Refusal("mbpath: there is no mbell in " + setup.install_directory +
-                                  "; run mbpath --login from the install directory. Nothing was changed.");
-        return mbpath::run_login(setup, add, console, std::cerr);
-    } catch (const mbpath::RunTimeError& e) {
-        std::cerr << e.what() << '\n';
-        return e.code();
-    } catch (const mbpath::Refusal& e) {
-        std::cerr << e.what() << '\n';
-        return mbpath::kRefusalExit;
-    }
+    return mbpath::run_reporting(
+        [&] {
+            const mbpath::LoginSetup setup = mbpath::login_setup_from_environment(current_directory());
+            // The lines would name an mbell that is not there.
+            const std::string mbell = (std::filesystem::path(setup.install_directory) / "mbell").string();
+            if (add && ::access(mbell.c_str(), X_OK) != 0)
+                throw mbpath::Refusal("mbpath: there is no mbell in " + setup.install_directory +
+                                      "; run mbpath --login from the install directory. Nothing was changed.");
+            mbpath::configure_login(setup, add, console);
+        },
+        std::cerr);
 }
 
 int add_login() { return configure_login(true); }

@@ -2,7 +2,7 @@
 // restores the terminal, prints "Runtime error N at PLACE" and exits with N.
 // mbell, mbell-ical and mbinst share this one type and the one map from
 // errno to the DOS code. mbpath links none of their code (it is a program
-// of its own): autoexec/autoexec.cpp keeps a copy of the map, held to this
+// of its own): autoexec/file_io.cpp keeps a copy of the map, held to this
 // one by a test.
 #pragma once
 

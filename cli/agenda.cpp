@@ -60,6 +60,19 @@ std::vector<std::uint32_t> order_by_date(const std::vector<AgendaEntry>& entries
     return order;
 }
 
+// A message due today as the agenda lists it: a dated one on its date,
+// early when that lies ahead.
+AgendaEntry due_entry(long record, const RecordView& r, DayNumber today) {
+    AgendaEntry e;
+    e.record = static_cast<std::int32_t>(record);
+    e.kind = r.kind();
+    if (e.kind != kind::kNonDated) {
+        e.date = e.target = r.target();
+        e.early = e.target > today;
+    }
+    return e;
+}
+
 }  // namespace
 
 // Converted while the record is at hand, once for all its occurrences.
@@ -69,13 +82,7 @@ void write_due_list(const MessageStore& store, DayNumber today, AgendaWriter& wr
     std::array<TextBlocks, kind::kPeriod + 1> by_kind;
     std::string text;
     for_each_due(store, today, [&](long record, const RecordView& r) {
-        AgendaEntry e;
-        e.record = static_cast<std::int32_t>(record);
-        e.kind = r.kind();
-        if (e.kind != kind::kNonDated) {
-            e.date = e.target = r.target();
-            e.early = e.target > today;
-        }
+        const AgendaEntry e = due_entry(record, r, today);
         text.clear();
         if (writer.form() != AgendaForm::count) append_trimmed_utf8(text, r.text_view());
         writer.append(by_kind[e.kind], e, text);
@@ -87,11 +94,7 @@ void write_due_list(const MessageStore& store, DayNumber today, AgendaWriter& wr
 Agenda due_agenda(const MessageStore& store, DayNumber today) {
     Agenda a;
     for_each_due(store, today, [&](long record, const RecordView& r) {
-        AgendaEntry e{static_cast<std::int32_t>(record), r.kind()};
-        if (e.kind != kind::kNonDated) {
-            e.date = e.target = r.target();
-            e.early = e.target > today;
-        }
+        AgendaEntry e = due_entry(record, r, today);
         a.add_text(r.text_view(), e);
         a.entries.push_back(e);
     });

@@ -162,4 +162,16 @@ std::string make_uid() {
     return buf;
 }
 
+bool holds_message(const std::vector<MessageRecord>& records, long record) {
+    return record >= 0 && record < static_cast<long>(records.size()) &&
+           records[static_cast<std::size_t>(record)].kind != kind::kFree;
+}
+
+MessageIds without_free(const MessageIds& ids, const std::vector<MessageRecord>& records) {
+    MessageIds kept;
+    for (const auto& [record, uid] : ids.all())
+        if (holds_message(records, record)) kept.set(record, uid);
+    return kept;
+}
+
 }  // namespace mb

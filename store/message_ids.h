@@ -67,4 +67,9 @@ std::string repaired_ids_line(std::size_t replaced);
 // A new random UID (RFC 4122 version 4 form, "@mindbell" appended).
 std::string make_uid();
 
+// Whether `record` holds a message in `records` (not past the end, not free).
+bool holds_message(const std::vector<MessageRecord>& records, long record);
+// `ids` without the UIDs of records past the end of `records` or free.
+MessageIds without_free(const MessageIds& ids, const std::vector<MessageRecord>& records);
+
 }  // namespace mb

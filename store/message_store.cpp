@@ -143,6 +143,8 @@ void MessageStore::replace(long record, const MessageRecord& r) {
 }
 
 void MessageStore::require_free_slot() const {
+    // Below the limit there is room at the end: no need to read the records.
+    if (record_count() < kMaxMessageRecords) return;
     if (free_slot_count() == 0) raise_runtime_error(dos_error::kWriteError, "add to " + kMessageFile);
 }
 
@@ -289,17 +291,8 @@ void MessageStore::replace_all(const std::vector<MessageRecord>& records) {
     const UidLock uid_lock = UidLock::acquire(directory_);
     write_file_durably(path(kMessageFile), database_bytes(records));
 
-    MessageIds ids = MessageIds::load(directory_);
-    bool changed = false;
-    for (const auto& [record, uid] : std::map<long, std::string>(ids.all())) {
-        const bool gone = record >= static_cast<long>(records.size()) ||
-                          records[static_cast<std::size_t>(record)].kind == kind::kFree;
-        if (gone) {
-            ids.forget(record);
-            changed = true;
-        }
-    }
-    if (changed) ids.save(directory_);
+    const MessageIds ids = MessageIds::load(directory_);
+    if (const MessageIds kept = without_free(ids, records); kept.all() != ids.all()) kept.save(directory_);
 }
 
 void MessageStore::forget_uid(long record) {

@@ -115,10 +115,6 @@ void RecordFile::cut_to(std::int64_t bytes) noexcept {
     }
 }
 
-void RecordFile::sync() {
-    if (::fsync(fd_) != 0) fail(dos_code_of_errno(errno, dos_error::kWriteError), "write");
-}
-
 void RecordFile::close() {
     int fd = fd_;
     fd_ = -1;

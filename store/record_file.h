@@ -40,8 +40,6 @@ public:
     // Cuts the file back to `bytes`, quietly: it undoes a failed write, whose
     // error is the one reported.
     void cut_to(std::int64_t bytes) noexcept;
-    // Waits until the file's data is on the disk.
-    void sync();
     void close();
 
     const std::string& name() const { return name_; }

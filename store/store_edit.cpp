@@ -71,18 +71,6 @@ std::optional<Journal> parse_journal(std::string_view text) {
     return j;
 }
 
-bool holds_message(const std::vector<MessageRecord>& records, long record) {
-    return record >= 0 && record < static_cast<long>(records.size()) &&
-           records[static_cast<std::size_t>(record)].kind != kind::kFree;
-}
-
-MessageIds without_free(const MessageIds& ids, const std::vector<MessageRecord>& records) {
-    MessageIds kept;
-    for (const auto& [record, uid] : ids.all())
-        if (holds_message(records, record)) kept.set(record, uid);
-    return kept;
-}
-
 }  // namespace
 
 MessageEdit::MessageEdit(std::vector<MessageRecord> records, MessageIds ids)
@@ -179,8 +167,12 @@ void StoreEditWriter::finish() {
         step("counters");
         write_counters(store_, after_);
     }
-    // replace_all has dropped the UIDs of freed slots itself.
-    if (change_.ids_after.all() != MessageIds::load(store_.directory()).all()) {
+    // What mess-of-.uid holds now, the writers being held off by the UID
+    // lock: the UIDs written in begin, less those replace_all dropped for
+    // freed slots.
+    const MessageIds written =
+        change_.database_changed ? without_free(change_.ids_during, change_.records) : change_.ids_during;
+    if (change_.ids_after.all() != written.all()) {
         step("uids");
         change_.ids_after.save(store_.directory());
     }
