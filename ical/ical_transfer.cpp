@@ -13,6 +13,7 @@
 
 #include "base/runtime_error.h"
 #include "store/data_files.h"
+#include "store/digest.h"
 #include "store/durable_file.h"
 #include "store/install_lock.h"
 #include "store/message_ids.h"
@@ -77,11 +78,9 @@ bool database_there(const MessageStore& store) {
 // import gave such an event before UIDs with blanks were kept.
 std::string derived_uid(const icalcomponent* item, bool with_uid = true) {
     auto* c = const_cast<icalcomponent*>(item);
-    std::uint64_t h = 1469598103934665603ULL;
-    auto mix = [&h](std::string_view bytes) {
-        for (char ch : bytes) h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ULL;
-        h = (h ^ 0xFF) * 1099511628211ULL;
-    };
+    std::uint64_t h = fnv1a({});
+    // Each part ends with a byte no text has, so that parts cannot run into each other.
+    auto mix = [&h](std::string_view bytes) { h = fnv1a(std::string_view("\xFF", 1), fnv1a(bytes, h)); };
     mix(icalcomponent_kind_to_string(icalcomponent_isa(c)));
     // Two events whose UIDs cannot be kept stay two.
     if (const char* uid = icalcomponent_get_uid(c); with_uid && uid && *uid) mix(uid);

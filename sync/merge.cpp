@@ -70,14 +70,6 @@ void copy_text(MessageRecord& to, const MessageRecord& from) {
     to.text_chars = from.text_chars;
 }
 
-void copy_series(MessageRecord& to, const MessageRecord& from) {
-    to.kind = from.kind;
-    to.target = from.target;
-    to.ordinal = from.ordinal;
-    to.weekday = from.weekday;
-    to.advance = from.advance;
-}
-
 }  // namespace
 
 Merged merge_message(const MessageRecord& base, const MessageRecord& here, const MessageRecord& there) {
@@ -109,6 +101,14 @@ Merged merge_message(const MessageRecord& base, const MessageRecord& here, const
         out.advance = there.advance;
     }
     return m;
+}
+
+void copy_series(MessageRecord& to, const MessageRecord& from) {
+    to.kind = from.kind;
+    to.target = from.target;
+    to.ordinal = from.ordinal;
+    to.weekday = from.weekday;
+    to.advance = from.advance;
 }
 
 }  // namespace mb::sync

@@ -35,6 +35,8 @@ Merged merge_message(const MessageRecord& base, const MessageRecord& here, const
 
 // The same text, the same reminders.
 bool same_text(const MessageRecord& a, const MessageRecord& b);
+// Puts `from`'s series (kind, date, weekday of the month, reminders) into `to`.
+void copy_series(MessageRecord& to, const MessageRecord& from);
 bool same_reminders(const MessageRecord& a, const MessageRecord& b);
 // The same kind and rule, with dates of one series: one-time messages on
 // the same day; recurring ones whose targets both lie on the dates of the

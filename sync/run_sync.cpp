@@ -116,7 +116,6 @@ public:
         std::optional<ical::LibraryQuiet> quiet(std::in_place);
         SyncPlan plan = plan_sync(in);
         quiet.reset();
-        plan.state.folder = folder_;
         make_directories(folder_);
         try {
             write_out(plan);
@@ -134,11 +133,11 @@ private:
         if (context_.before_write) context_.before_write(what);
     }
 
-    void write_out(const SyncPlan& plan) {
+    void write_out(SyncPlan& plan) {
         // The database, its counters and UIDs change in one store edit; the
         // folder's files are written in the middle of it.
         // The UIDs before are those mess-of-.uid held, before any mending.
-        StoreChange change = plan.change;
+        StoreChange change = std::move(plan.change);
         change.ids_before = ids_read_;
         StoreEditWriter edit(store_, std::move(change), context_.before_write);
         edit.begin();
@@ -162,7 +161,7 @@ private:
         const std::string text = format_state(plan.state);
         if (read_whole_file(dir_ + "/" + kSyncStateFile) != text) {
             step("state");
-            save_state(dir_, plan.state);
+            write_file_durably(dir_ + "/" + kSyncStateFile, text);
         }
     }
 

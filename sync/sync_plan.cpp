@@ -336,12 +336,7 @@ private:
         const MessageRecord& there = r.raw ? *r.raw : r.known();
         Merged m = merge_message(b.as_synced, l.r, there);
         if (!m.conflict() && !same_series(there, b.as_synced) && same_series(l.r, b.as_synced)) {
-            const MessageRecord& from = r.standing();
-            m.message.kind = from.kind;
-            m.message.target = from.target;
-            m.message.ordinal = from.ordinal;
-            m.message.weekday = from.weekday;
-            m.message.advance = from.advance;
+            copy_series(m.message, r.standing());
         }
         return m;
     }
