@@ -337,7 +337,7 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
     }
     try {
         if (plan.edit.database_changed())
-            write_store_edit(store, change_of(plan.edit, ids), before_write);
+            write_store_edit(store, change_of(std::move(plan.edit), ids), before_write);
         else if (was_damaged || plan.uids_changed)
             plan.edit.ids().save(store.directory());
     } catch (const FileRefusal& e) {

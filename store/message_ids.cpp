@@ -82,12 +82,18 @@ std::string MessageIds::text() const {
     });
     std::string text;
     if (escaped) text += std::string(kEscapedHeader) + "\n";
-    for (const auto& [record, uid] : by_record_)
-        text += std::to_string(record) + " " + (escaped ? percent_escape(uid, breaks_line) : uid) + "\n";
+    for (const auto& [record, uid] : by_record_) {
+        char number[24];
+        const auto end = std::to_chars(number, number + sizeof number, record).ptr;
+        text.append(number, end).push_back(' ');
+        text.append(escaped ? percent_escape(uid, breaks_line) : uid).push_back('\n');
+    }
     return text;
 }
 
-void MessageIds::save(const std::string& directory) const {
+void MessageIds::save(const std::string& directory) const { save(directory, text()); }
+
+void MessageIds::save(const std::string& directory, std::string_view text) const {
     const std::string name = ids_path(directory);
     struct stat st {};
     // No UID left: no file, unless it is a link the user made, which stays.
@@ -95,7 +101,7 @@ void MessageIds::save(const std::string& directory) const {
         if (::unlink(name.c_str()) != 0 && errno != ENOENT) raise_errno_error(dos_error::kWriteError, "erase " + name);
         return;
     }
-    write_file_durably(name, text());
+    write_file_durably(name, text);
 }
 
 std::optional<std::string> MessageIds::uid_of(long record) const {

@@ -31,6 +31,8 @@ public:
     // Writes it back (or removes the file when no UID is left). The caller
     // holds the directory's UidLock (store/install_lock.h).
     void save(const std::string& directory) const;
+    // The same, with its text() already made.
+    void save(const std::string& directory, std::string_view text) const;
     // The file's text, and the UIDs of a text.
     std::string text() const;
     static MessageIds from_text(std::string_view text);

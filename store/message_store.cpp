@@ -289,10 +289,15 @@ void MessageStore::replace_all(const std::vector<MessageRecord>& records) {
         raise_runtime_error(dos_error::kWriteError, "add to " + kMessageFile);
     // A crash leaves the old database or the new one, never a mix.
     const UidLock uid_lock = UidLock::acquire(directory_);
-    write_file_durably(path(kMessageFile), database_bytes(records));
-
+    write_database(database_bytes(records));
     const MessageIds ids = MessageIds::load(directory_);
     if (const MessageIds kept = without_free(ids, records); kept.all() != ids.all()) kept.save(directory_);
+}
+
+void MessageStore::write_database(std::string_view bytes) {
+    if (static_cast<long>(bytes.size() / kMessageRecordSize) > kMaxMessageRecords)
+        raise_runtime_error(dos_error::kWriteError, "add to " + kMessageFile);
+    write_file_durably(path(kMessageFile), bytes);
 }
 
 void MessageStore::forget_uid(long record) {

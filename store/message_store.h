@@ -130,9 +130,12 @@ public:
     // so that a crash leaves the old database or the new one, never a mix.
     // Record numbers are positions in `records` (at most
     // kMaxMessageRecords); the UIDs of records that turned free are
-    // dropped. The counters stay: the store edit (store/store_edit.h), which
-    // calls this, writes them under its journal.
+    // dropped. The counters stay.
     void replace_all(const std::vector<MessageRecord>& records);
+    // The database's bytes (database_bytes) written whole and durably, the
+    // UIDs left as they are: the store edit (store/store_edit.h) writes
+    // them and the counters itself, under its journal.
+    void write_database(std::string_view bytes);
 
 private:
     std::string path(const std::string& name) const;

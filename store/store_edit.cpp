@@ -36,9 +36,11 @@ struct Journal {
     std::string uids;
 };
 
-std::string format_journal(const Journal& j) {
-    return std::string(kHeader) + "\ndatabase " + j.database_digest + "\ncounters " + counters_text(j.before) + " " +
-           counters_text(j.after) + "\nuids\n" + j.uids;
+std::string format_journal(const Journal& j, std::string_view uids) {
+    std::string text = std::string(kHeader) + "\ndatabase " + j.database_digest + "\ncounters " +
+                       counters_text(j.before) + " " + counters_text(j.after) + "\nuids\n";
+    text.reserve(text.size() + uids.size());
+    return text.append(uids);
 }
 
 // The next line of `text`, taken off it.
@@ -108,13 +110,13 @@ void MessageEdit::finish(long record, MessageRecord freed) {
 
 MessageIds MessageEdit::ids_after() const { return without_free(ids_, records_); }
 
-StoreChange change_of(const MessageEdit& edit, MessageIds ids_before) {
+StoreChange change_of(MessageEdit edit, MessageIds ids_before) {
     StoreChange c;
-    c.records = edit.records();
+    c.ids_after = edit.ids_after();
+    c.records = std::move(edit.records_);
     c.database_changed = edit.database_changed();
     c.ids_before = std::move(ids_before);
-    c.ids_during = edit.ids();
-    c.ids_after = edit.ids_after();
+    c.ids_during = std::move(edit.ids_);
     c.removed = edit.removed();
     c.added = edit.added();
     return c;
@@ -131,21 +133,28 @@ void StoreEditWriter::begin() {
     // A file the edit may not replace stops it before its first write.
     if (change_.database_changed) check_replaceable(in_directory(store_, kMessageFile));
     check_replaceable(in_directory(store_, kMessageIdsFile));
+    const bool uids_grow = change_.ids_during.all() != change_.ids_before.all();
+    // Mostly no slot turns free and the UIDs during the edit are those after.
+    const bool uids_final = change_.ids_during.all() == change_.ids_after.all();
+    if (change_.database_changed || (uids_grow && uids_final)) ids_after_ = change_.ids_after.text();
     if (change_.database_changed) {
+        database_ = database_bytes(change_.records);
         Journal j;
-        j.database_digest = content_digest(database_bytes(change_.records));
+        j.database_digest = content_digest(database_);
         j.before = counters_of(store_.settings());
         j.after = counters_after(j.before, change_.removed, change_.added);
         after_ = j.after;
-        j.uids = change_.ids_after.text();
         step("journal");
-        write_file_durably(in_directory(store_, kStoreJournalFile), format_journal(j));
+        write_file_durably(in_directory(store_, kStoreJournalFile), format_journal(j, ids_after_));
         journal_ = true;
     }
-    if (change_.ids_during.all() != change_.ids_before.all()) {
+    if (uids_grow) {
         step("uids");
         try {
-            change_.ids_during.save(store_.directory());
+            if (uids_final)
+                change_.ids_during.save(store_.directory(), ids_after_);
+            else
+                change_.ids_during.save(store_.directory());
         } catch (const RuntimeError&) {
             // Nothing of the edit is written yet: it is given up whole.
             if (journal_) {
@@ -163,18 +172,18 @@ void StoreEditWriter::begin() {
 void StoreEditWriter::finish() {
     if (change_.database_changed) {
         step("database");
-        store_.replace_all(change_.records);
+        store_.write_database(database_);
         step("counters");
         write_counters(store_, after_);
     }
-    // What mess-of-.uid holds now, the writers being held off by the UID
-    // lock: the UIDs written in begin, less those replace_all dropped for
-    // freed slots.
-    const MessageIds written =
-        change_.database_changed ? without_free(change_.ids_during, change_.records) : change_.ids_during;
-    if (change_.ids_after.all() != written.all()) {
+    // mess-of-.uid holds the UIDs written in begin, the writers being held
+    // off by the UID lock.
+    if (change_.ids_after.all() != change_.ids_during.all()) {
         step("uids");
-        change_.ids_after.save(store_.directory());
+        if (ids_after_.empty())
+            change_.ids_after.save(store_.directory());
+        else
+            change_.ids_after.save(store_.directory(), ids_after_);
     }
     if (journal_) {
         step("done");

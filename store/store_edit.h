@@ -37,6 +37,8 @@ namespace mb {
 
 inline const std::string kStoreJournalFile = "mess-of-.jnl";
 
+struct StoreChange;
+
 // A change of many messages, on values.
 class MessageEdit {
 public:
@@ -61,6 +63,7 @@ public:
     MessageIds ids_after() const;
 
 private:
+    friend StoreChange change_of(MessageEdit edit, MessageIds ids_before);
     std::vector<MessageRecord> records_;
     MessageIds ids_;
     FreeSlots slots_;
@@ -79,7 +82,7 @@ struct StoreChange {
     KindTally removed{};
     KindTally added{};
 };
-StoreChange change_of(const MessageEdit& edit, MessageIds ids_before);
+StoreChange change_of(MessageEdit edit, MessageIds ids_before);
 
 // Called before each write with what is about to be written ("journal",
 // "uids", "database", "counters", "done"); the crash tests end the process
@@ -101,6 +104,8 @@ private:
     WriteStep step_;
     bool journal_ = false;
     Counters after_{};
+    std::string database_;   // the records' bytes, made once for the digest and the write
+    std::string ids_after_;  // ids_after's text, made once for the journal and the file
 };
 
 // begin and finish at once.

@@ -96,7 +96,7 @@ public:
             }
             sync_one(uid);
         }
-        plan_.change = change_of(edit_, in_.ids);
+        plan_.change = change_of(std::move(edit_), in_.ids);
         return std::move(plan_);
     }
 
