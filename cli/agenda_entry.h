@@ -32,7 +32,14 @@ struct Agenda {
         if (order.empty()) {
             for (const AgendaEntry& e : entries) visit(e);
         } else {
-            for (std::uint32_t i : order) visit(entries[i]);
+            // By date, the entries and their texts are met out of order:
+            // each is fetched a few entries ahead of its turn.
+            constexpr std::size_t kEntryAhead = 16, kTextAhead = 8;
+            for (std::size_t k = 0; k < order.size(); ++k) {
+                if (k + kEntryAhead < order.size()) __builtin_prefetch(&entries[order[k + kEntryAhead]]);
+                if (k + kTextAhead < order.size()) __builtin_prefetch(texts.data() + entries[order[k + kTextAhead]].text_at);
+                visit(entries[order[k]]);
+            }
         }
     }
     std::string_view text(const AgendaEntry& e) const { return std::string_view(texts).substr(e.text_at, e.text_size); }

@@ -239,8 +239,10 @@ std::vector<Placed> place_events(const ImportFile& file, const std::vector<Messa
             ++plan.counts.skipped;
             continue;
         }
-        const std::string_view uid = sound_uid(in.uid) ? std::string_view(in.uid) : std::string_view(file.derived[i]);
-        if (!in.uid.empty() && !sound_uid(in.uid))
+        // An event gets a derived UID only where its own is not sound.
+        const bool sound = file.derived[i].empty();
+        const std::string_view uid = sound ? std::string_view(in.uid) : std::string_view(file.derived[i]);
+        if (!in.uid.empty() && !sound)
             plan.lines.push_back(quoted_summary(in.summary) + ": its UID (" + std::to_string(in.uid.size()) +
                                  " bytes) holds control characters or is too long for a UID: it is kept as " +
                                  std::string(uid) + "; imported as nearest");
@@ -264,6 +266,7 @@ std::vector<Placed> place_events(const ImportFile& file, const std::vector<Messa
 ImportPlan plan_import(const ImportFile& file, std::vector<MessageRecord> records, const MessageIds& ids) {
     ImportPlan plan{{}, {}, 0, 0, MessageEdit({}, {}), false};
     const std::vector<Placed> placed = place_events(file, records, ids, plan);
+    records.reserve(records.size() + static_cast<std::size_t>(plan.fresh));
     plan.edit = MessageEdit(std::move(records), ids);
     plan.room = plan.edit.room();
     if (plan.fresh > plan.room) return plan;
