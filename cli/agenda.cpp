@@ -115,6 +115,9 @@ Agenda span_agenda(const MessageStore& store, DayNumber first, DayNumber last) {
     std::vector<AgendaEntry>& found = a.entries;
     found.reserve(records * 4);
     std::vector<Occurrence> occurrences;
+    // The rules read the dates and steps alone: the text stays in the file's
+    // bytes, and this one record is filled anew for each message.
+    MessageRecord m;
     store.scan([&](long record, const RecordView& r) {
         const std::uint8_t k = r.kind();
         AgendaEntry e{static_cast<std::int32_t>(record), k};
@@ -123,12 +126,12 @@ Agenda span_agenda(const MessageStore& store, DayNumber first, DayNumber last) {
             found.push_back(e);
             return;
         }
+        if (k < kind::kOneTime || k > kind::kPeriod) return;
         // Nothing of a message comes up before its first reminder day.
-        if (k < kind::kOneTime || k > kind::kPeriod || !(r.target() - r.advance() <= last)) return;
-        // The rules read the dates and steps alone: the text stays in the file's bytes.
-        MessageRecord m;
+        const DayNumber target = r.target();
+        if (!(target - r.advance() <= last)) return;
         m.kind = k;
-        m.target = r.target();
+        m.target = target;
         m.advance = r.advance();
         m.step = r.step();
         m.first_advance = r.first_advance();
