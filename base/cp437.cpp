@@ -174,11 +174,13 @@ std::string utf8_to_cp437(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        auto b = static_cast<unsigned char>(utf8[i]);
-        // Printable ASCII is its own code.
-        if (b >= 0x20 && b < 0x7F) {
-            out.push_back(static_cast<char>(b));
-            ++i;
+        // Printable ASCII is its own code: a run of it goes over at once.
+        auto plain = [](char c) { return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F; };
+        std::size_t run = i;
+        while (run < utf8.size() && plain(utf8[run])) ++run;
+        if (run > i) {
+            out.append(utf8.substr(i, run - i));
+            i = run;
             continue;
         }
         const Utf8Step s = next_utf8(utf8, i);

@@ -112,8 +112,13 @@ constexpr std::string_view kMappedProperties[] = {"BEGIN",  "END",     "UID",   
 
 bool mapped_property(std::string_view line) {
     const std::string_view name = property_name(line);
-    return std::any_of(std::begin(kMappedProperties), std::end(kMappedProperties),
-                       [&](std::string_view p) { return iequals(name, p); });
+    // Most lines are no mapped property: the first letter and the length
+    // rule out nearly every name before the letters are compared.
+    if (name.empty()) return false;
+    const char first = upper(name[0]);
+    return std::any_of(std::begin(kMappedProperties), std::end(kMappedProperties), [&](std::string_view p) {
+        return p.size() == name.size() && p[0] == first && iequals(name, p);
+    });
 }
 
 // libical's parser takes time in the square of a line's length; Mindbell
