@@ -173,7 +173,7 @@ class Configurator {
         root_ = Fd(::open(setup_.drive_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (root_.valid()) return;
         // A directory that is not there is a path not found, as DOS has it.
-        const int code = dos_code(errno, dos_error::kPathNotFound);
+        const int code = mb::dos_code_of_errno(errno, dos_error::kPathNotFound);
         throw RunTimeError(code == dos_error::kFileNotFound ? dos_error::kPathNotFound : code,
                            "change to the root directory");
     }

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/dos_error.h"
+
 namespace mbpath {
 
 // The three files, in the spelling a new one is created with. On disk they
@@ -26,14 +28,8 @@ inline constexpr unsigned kReadOnly = 0x01;
 inline constexpr unsigned kHidden = 0x02;
 inline constexpr unsigned kSystem = 0x04;
 
-// DOS error codes of run-time errors.
-namespace dos_error {
-inline constexpr int kFileNotFound = 2;
-inline constexpr int kPathNotFound = 3;
-inline constexpr int kAccessDenied = 5;
-inline constexpr int kReadError = 100;
-inline constexpr int kWriteError = 101;
-}  // namespace dos_error
+// DOS error codes of run-time errors, mbell's own.
+namespace dos_error = mb::dos_error;
 
 // Exit code of a refusal (see Refusal).
 inline constexpr int kRefusalExit = 1;

@@ -12,32 +12,7 @@
 
 namespace mbpath {
 
-int dos_code(int err, int fallback) {
-    switch (err) {
-        case ENOENT:
-            return dos_error::kFileNotFound;
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP:
-            return dos_error::kPathNotFound;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-        case EEXIST:
-        case EBUSY:
-        case ETXTBSY:
-            return dos_error::kAccessDenied;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return dos_error::kWriteError;
-        default:
-            return fallback;
-    }
-}
-
-void fail(int fallback, const std::string& place) { throw RunTimeError(dos_code(errno, fallback), place); }
+void fail(int fallback, const std::string& place) { throw RunTimeError(mb::dos_code_of_errno(errno, fallback), place); }
 
 Fd::~Fd() {
     if (fd_ >= 0) ::close(fd_);

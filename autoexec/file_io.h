@@ -14,12 +14,6 @@
 
 namespace mbpath {
 
-// The DOS code for a failed call's errno; `fallback` where DOS had no code
-// of its own (100 for reads, 101 for writes). A copy of mbell's map
-// (base/runtime_error.h), held to it by a test, so that mbpath links none
-// of mbell's code.
-int dos_code(int err, int fallback);
-
 // Throws the RunTimeError of errno at `place`.
 [[noreturn]] void fail(int fallback, const std::string& place);
 

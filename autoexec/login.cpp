@@ -129,7 +129,7 @@ void check_plain(int dir, const std::filesystem::path& shown, const char* name, 
 Fd open_directory(const std::filesystem::path& path) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) {
-        const int code = dos_code(errno, dos_error::kPathNotFound);
+        const int code = mb::dos_code_of_errno(errno, dos_error::kPathNotFound);
         throw RunTimeError(code == dos_error::kFileNotFound ? dos_error::kPathNotFound : code,
                            "open the folder " + path.string());
     }

@@ -22,25 +22,5 @@ void raise_errno_error(int fallback, const std::string& place) {
     throw RuntimeError(dos_code_of_errno(err, fallback), place, err);
 }
 
-int dos_code_of_errno(int err, int fallback) {
-    switch (err) {
-        case ENOENT: return dos_error::kFileNotFound;
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP: return dos_error::kPathNotFound;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-        case EEXIST:
-        case EBUSY:
-        case ETXTBSY: return dos_error::kAccessDenied;
-        // A full disk or quota is the write failing, whatever was asked.
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG: return dos_error::kWriteError;
-        default: return fallback;
-    }
-}
 
 }  // namespace mb

@@ -1,26 +1,15 @@
 // Run-time errors: an I/O failure unwinds to the program's entry, which
 // restores the terminal, prints "Runtime error N at PLACE" and exits with N.
-// mbell, mbell-ical and mbinst share this one type and the one map from
-// errno to the DOS code. mbpath links none of their code (it is a program
-// of its own): autoexec/file_io.cpp keeps a copy of the map, held to this
-// one by a test.
+// mbell, mbell-ical and mbinst share this one type; the codes and the map
+// from errno to them are in base/dos_error.h.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 
-namespace mb {
+#include "base/dos_error.h"
 
-namespace dos_error {
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kAccessDenied = 5;
-constexpr int kReadError = 100;  // a short read
-constexpr int kWriteError = 101;
-constexpr int kPrinterNotReady = 152;
-constexpr int kOutOfPaper = 159;
-constexpr int kWriteFault = 160;
-}  // namespace dos_error
+namespace mb {
 
 class RuntimeError : public std::runtime_error {
 public:
@@ -55,8 +44,5 @@ private:
 // The run-time error of the system call that has just failed: its errno
 // mapped by dos_code_of_errno.
 [[noreturn]] void raise_errno_error(int fallback, const std::string& place);
-// The DOS code for a failed system call's errno; `fallback` for errors DOS
-// had no code of its own for (100 for reads, 101 for writes).
-int dos_code_of_errno(int err, int fallback);
 
 }  // namespace mb
