@@ -135,8 +135,8 @@ void StoreEditWriter::begin() {
     check_replaceable(in_directory(store_, kMessageIdsFile));
     const bool uids_grow = change_.ids_during.all() != change_.ids_before.all();
     // Mostly no slot turns free and the UIDs during the edit are those after.
-    const bool uids_final = change_.ids_during.all() == change_.ids_after.all();
-    if (change_.database_changed || (uids_grow && uids_final)) ids_after_ = change_.ids_after.text();
+    uids_shrink_ = change_.ids_after.all() != change_.ids_during.all();
+    if (change_.database_changed || uids_grow || uids_shrink_) ids_after_ = change_.ids_after.text();
     if (change_.database_changed) {
         database_ = database_bytes(change_.records);
         Journal j;
@@ -151,10 +151,10 @@ void StoreEditWriter::begin() {
     if (uids_grow) {
         step("uids");
         try {
-            if (uids_final)
-                change_.ids_during.save(store_.directory(), ids_after_);
-            else
+            if (uids_shrink_)
                 change_.ids_during.save(store_.directory());
+            else
+                change_.ids_during.save(store_.directory(), ids_after_);
         } catch (const RuntimeError&) {
             // Nothing of the edit is written yet: it is given up whole.
             if (journal_) {
@@ -178,12 +178,9 @@ void StoreEditWriter::finish() {
     }
     // mess-of-.uid holds the UIDs written in begin, the writers being held
     // off by the UID lock.
-    if (change_.ids_after.all() != change_.ids_during.all()) {
+    if (uids_shrink_) {
         step("uids");
-        if (ids_after_.empty())
-            change_.ids_after.save(store_.directory());
-        else
-            change_.ids_after.save(store_.directory(), ids_after_);
+        change_.ids_after.save(store_.directory(), ids_after_);
     }
     if (journal_) {
         step("done");

@@ -106,6 +106,7 @@ private:
     Counters after_{};
     std::string database_;   // the records' bytes, made once for the digest and the write
     std::string ids_after_;  // ids_after's text, made once for the journal and the file
+    bool uids_shrink_ = false;  // slots turned free: the UIDs after are fewer than during
 };
 
 // begin and finish at once.
