@@ -170,12 +170,7 @@ class Configurator {
     std::string shown(const std::string& name) const { return (setup_.drive_root / name).string(); }
 
     void open_root() {
-        root_ = Fd(::open(setup_.drive_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (root_.valid()) return;
-        // A directory that is not there is a path not found, as DOS has it.
-        const int code = mb::dos_code_of_errno(errno, dos_error::kPathNotFound);
-        throw RunTimeError(code == dos_error::kFileNotFound ? dos_error::kPathNotFound : code,
-                           "change to the root directory");
+        root_ = open_directory(setup_.drive_root, "change to the root directory");
     }
 
     // One run at a time edits a drive root: the lock is on the root

@@ -12,6 +12,15 @@
 
 namespace mbpath {
 
+Fd open_directory(const std::filesystem::path& path, const std::string& place) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) {
+        const int code = mb::dos_code_of_errno(errno, dos_error::kPathNotFound);
+        throw RunTimeError(code == dos_error::kFileNotFound ? dos_error::kPathNotFound : code, place);
+    }
+    return fd;
+}
+
 void fail(int fallback, const std::string& place) { throw RunTimeError(mb::dos_code_of_errno(errno, fallback), place); }
 
 Fd::~Fd() {

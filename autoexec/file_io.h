@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,10 @@ class Fd {
   private:
     int fd_;
 };
+
+// The directory `path` opened to read its entries and to name files in it;
+// one that is not there is a path not found, as DOS has it.
+Fd open_directory(const std::filesystem::path& path, const std::string& place);
 
 std::string read_all(int fd, const std::string& name);
 void write_all(int fd, std::string_view bytes, const std::string& name);

@@ -54,10 +54,6 @@ std::string exec_argument(const std::string& text) {
     return string_value(quoted);
 }
 
-std::string mbell_path(const std::string& install_directory) {
-    return install_directory.back() == '/' ? install_directory + "mbell" : install_directory + "/mbell";
-}
-
 struct Block {
     std::size_t begin = 0;  // its first byte, at the start of a line
     std::size_t end = 0;    // after the end line and its line feed, if any
@@ -126,16 +122,6 @@ void check_plain(int dir, const std::filesystem::path& shown, const char* name, 
                       "changed.");
 }
 
-Fd open_directory(const std::filesystem::path& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.valid()) {
-        const int code = mb::dos_code_of_errno(errno, dos_error::kPathNotFound);
-        throw RunTimeError(code == dos_error::kFileNotFound ? dos_error::kPathNotFound : code,
-                           "open the folder " + path.string());
-    }
-    return fd;
-}
-
 // The bytes of `name` in `dir`, read through a descriptor that never follows
 // a link and never blocks.
 std::string read_plain(int dir, const std::filesystem::path& shown, const char* name, mode_t& mode) {
@@ -191,7 +177,7 @@ class LoginEdit {
     void run() {
         check_install_directory();
         console_.line(add_ ? "Putting Mindbell into your login..." : "Taking Mindbell out of your login...");
-        home_ = open_directory(setup_.home);
+        home_ = open_directory(setup_.home, "open the folder " + setup_.home.string());
         const auto waiting = [this] { console_.line("Another mbpath is editing ~/.profile; waiting for it to finish..."); };
         if (!lock_directory(home_.get(), waiting, kLockWait))
             throw Refusal("mbpath: another mbpath has been editing " + (setup_.home / kProfileFile).string() +
@@ -243,7 +229,7 @@ class LoginEdit {
             if (errno == ENOENT) return;  // made when the entry is written
             fail(dos_error::kPathNotFound, "open the folder " + setup_.autostart.string());
         }
-        autostart_ = open_directory(setup_.autostart);
+        autostart_ = open_directory(setup_.autostart, "open the folder " + setup_.autostart.string());
         bool found = false;
         check_plain(autostart_.get(), setup_.autostart, kAutostartFile, entry_found_);
         check_plain(autostart_.get(), setup_.autostart, kAutostartTemporary, found);
@@ -293,7 +279,7 @@ class LoginEdit {
     void write_entry(const std::string& bytes) {
         if (!autostart_.valid()) {
             make_folders(setup_.autostart);
-            autostart_ = open_directory(setup_.autostart);
+            autostart_ = open_directory(setup_.autostart, "open the folder " + setup_.autostart.string());
         }
         const int dir = autostart_.get();
         write_temporary(dir, setup_.autostart, kAutostartTemporary, bytes, new_file_mode(), entry_pending_);
@@ -413,6 +399,10 @@ void configure_login(const LoginSetup& setup, bool add, Console& console) { Logi
 
 int run_login(const LoginSetup& setup, bool add, Console& console, std::ostream& errors) {
     return run_reporting([&] { configure_login(setup, add, console); }, errors);
+}
+
+std::string mbell_path(const std::string& install_directory) {
+    return install_directory.back() == '/' ? install_directory + "mbell" : install_directory + "/mbell";
 }
 
 }  // namespace mbpath

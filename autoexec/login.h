@@ -44,6 +44,9 @@ struct LoginSetup {
 // absolute HOME.
 LoginSetup login_setup_from_environment(const std::string& install_directory);
 
+// DIRECTORY/mbell.
+std::string mbell_path(const std::string& install_directory);
+
 // The block for ~/.profile and the autostart entry, as they are written.
 std::string profile_block(const std::string& install_directory);
 std::string autostart_entry(const std::string& install_directory);

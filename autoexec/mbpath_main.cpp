@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -77,13 +76,9 @@ int configure() {
     // AUTOEXEC.BAT is not.
     std::signal(SIGPIPE, SIG_IGN);
     mbpath::StreamConsole console(stdout, stdout_can_clear(), utf8_locale());
-    try {
-        const mbpath::Setup setup{mbpath::drive_root_from_environment(), current_directory()};
-        return mbpath::run_mbpath(setup, console, std::cerr);
-    } catch (const mbpath::RunTimeError& e) {
-        std::cerr << e.what() << '\n';
-        return e.code();
-    }
+    return mbpath::run_reporting(
+        [&] { mbpath::configure_autoexec({mbpath::drive_root_from_environment(), current_directory()}, console); },
+        std::cerr);
 }
 
 // The login edit clears no screen: its lines follow what the shell showed.
@@ -94,7 +89,7 @@ int configure_login(bool add) {
         [&] {
             const mbpath::LoginSetup setup = mbpath::login_setup_from_environment(current_directory());
             // The lines would name an mbell that is not there.
-            const std::string mbell = (std::filesystem::path(setup.install_directory) / "mbell").string();
+            const std::string mbell = mbpath::mbell_path(setup.install_directory);
             if (add && ::access(mbell.c_str(), X_OK) != 0)
                 throw mbpath::Refusal("mbpath: there is no mbell in " + setup.install_directory +
                                       "; run mbpath --login from the install directory. Nothing was changed.");

@@ -11,8 +11,7 @@ Today read_today(SystemClock& clock) {
     t.month = d.month;
     t.day = d.day;
     t.year = d.year;
-    t.weekday_name = weekday_name(d.weekday);
-    t.date_text = t.weekday_name + " " + decimal(t.month) + "-" + decimal(t.day) + "-" + decimal(t.year);
+    t.date_text = weekday_name(d.weekday) + " " + decimal(t.month) + "-" + decimal(t.day) + "-" + decimal(t.year);
     t.day_number = day_number_of(t.month, t.day, t.year);
     return t;
 }

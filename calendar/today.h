@@ -13,7 +13,6 @@ struct Today {
     int month = 1;
     int day = 1;
     int year = 1980;
-    std::string weekday_name;  // "Wednesday"
     std::string date_text;     // "Wednesday 12-15-1993"
     DayNumber day_number = 0;
 };
