@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <filesystem>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "base/runtime_error.h"
 #include "store/data_files.h"
+#include "store/data_folder.h"
 #include "store/digest.h"
 #include "store/durable_file.h"
 #include "store/install_lock.h"
@@ -59,17 +59,6 @@ bool mend_ids(MessageIds& ids, const std::vector<MessageRecord>& records, std::o
     const std::size_t replaced = ids.repair(records);
     if (replaced > 0) err << "mbell: " << repaired_ids_line(replaced) << "\n";
     return replaced > 0;
-}
-
-// A database that is there but cannot be opened is the open's run-time
-// error (access denied, say), not a missing one: false only when it is
-// missing.
-bool database_there(const MessageStore& store) {
-    if (store.exists()) return true;
-    std::error_code ec;
-    if (!std::filesystem::exists(store.directory() + "/" + kMessageFile, ec)) return false;
-    (void)store.record_count();  // raises the open's run-time error
-    return true;
 }
 
 // A UID for an event whose own cannot be kept: the same for the same

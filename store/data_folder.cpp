@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "base/runtime_error.h"
 #include "store/data_files.h"
 #include "store/durable_file.h"
@@ -49,6 +51,14 @@ bool shipped_file_exists(const std::string& name, const std::optional<std::strin
 
 const char* missing_database_advice(bool own_folder) {
     return own_folder ? "start mbell to make one" : "run mbinst there to make one";
+}
+
+bool database_there(const MessageStore& store) {
+    if (store.exists()) return true;
+    std::error_code ec;
+    if (!std::filesystem::exists(store.directory() + "/" + kMessageFile, ec)) return false;
+    (void)store.record_count();  // raises the open's run-time error
+    return true;
 }
 
 namespace {

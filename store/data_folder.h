@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/message_store.h"
 #include "store/record_file.h"
 
 namespace mb {
@@ -45,6 +46,11 @@ bool shipped_file_exists(const std::string& name, const std::optional<std::strin
 // the user's own data folder of a packaged build (`own_folder`) mbell's
 // first start makes it; in an install directory mbinst does.
 const char* missing_database_advice(bool own_folder);
+
+// False only when the database of `store` is missing: one that is there but
+// cannot be opened is the open's run-time error (access denied, say), not a
+// missing one.
+bool database_there(const MessageStore& store);
 
 // What a packaged build's data folder (current) needs beside the database
 // before its first run: the sayings deck, which mbell writes, copied from

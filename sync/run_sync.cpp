@@ -45,11 +45,7 @@ public:
         : store_(store), context_(context), out_(out), err_(err), dir_(store.directory()) {}
 
     int run(const std::string& folder_arg) {
-        if (!store_.exists()) {
-            // One that is there but cannot be written is the open's run-time
-            // error (access denied), not a missing one.
-            std::error_code ec;
-            if (std::filesystem::exists(dir_ + "/" + kMessageFile, ec)) (void)store_.record_count();
+        if (!database_there(store_)) {
             // mbell-ical is given the folder, not the slot: in a packaged
             // build that is the user's own data folder.
             err_ << "mbell: there is no message database (mess-of-.d8a) in " << dir_ << "; "
