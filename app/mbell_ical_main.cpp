@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/helper_entry.h"
 #include "cli/mbell_cli.h"
 #include "cli/options.h"
 #include "store/message_store.h"
 #include "base/runtime_error.h"
 #include "ical/ical_transfer.h"
-#include "platform/helper_program.h"
 #include "sync/run_sync.h"
 
 namespace {
@@ -77,24 +77,12 @@ int run_action(IcalRun& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::optional<mb::HelperCall> call = mb::read_helper_call(argc, argv);
-    if (!call) {
-        std::cerr << "mbell-ical: mbell runs this program for --export, --import and --sync; run mbell\n";
-        return 2;
-    }
     // Calendars run to megabytes: straight through the streams' buffers.
     std::ios::sync_with_stdio(false);
-    // mbell parsed these arguments already; a bad one never gets here.
-    const mb::ParsedOptions parsed = mb::parse_mbell_options(call->args);
-    if (!parsed.error.empty()) {
-        std::cerr << "mbell: " << parsed.error << "\n" << mb::mbell_usage();
-        return 2;
-    }
-    IcalRun run{parsed.options, call->data_directory, std::cout, std::cerr};
-    try {
-        return run_action(run);
-    } catch (const mb::RuntimeError& e) {
-        std::cerr << e.line() << '\n';
-        return e.code();
-    }
+    return mb::run_helper_main(
+        argc, argv, "mbell-ical: mbell runs this program for --export, --import and --sync; run mbell\n",
+        [](const mb::MbellOptions& options, const std::string& data_directory) {
+            IcalRun run{options, data_directory, std::cout, std::cerr};
+            return run_action(run);
+        });
 }

@@ -7,13 +7,12 @@
 #include <iostream>
 #include <string>
 
-#include "base/runtime_error.h"
 #include "cli/agenda.h"
+#include "cli/helper_entry.h"
 #include "cli/mbell_cli.h"
 #include "cli/notification.h"
 #include "cli/options.h"
 #include "notify/send_notification.h"
-#include "platform/helper_program.h"
 #include "store/message_store.h"
 
 namespace {
@@ -34,25 +33,12 @@ int notify_due_list(const mb::MbellOptions& options, const std::string& data_dir
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::optional<mb::HelperCall> call = mb::read_helper_call(argc, argv);
-    if (!call) {
-        std::cerr << "mbell-notify: mbell runs this program for --notify; run mbell --notify\n";
-        return 2;
-    }
-    // mbell parsed these arguments already; a bad one never gets here.
-    const mb::ParsedOptions parsed = mb::parse_mbell_options(call->args);
-    if (!parsed.error.empty()) {
-        std::cerr << "mbell: " << parsed.error << "\n" << mb::mbell_usage();
-        return 2;
-    }
-    if (parsed.options.action != mb::CliAction::notify) {
-        std::cerr << "mbell-notify: only mbell's --notify runs here\n";
-        return 2;
-    }
-    try {
-        return notify_due_list(parsed.options, call->data_directory);
-    } catch (const mb::RuntimeError& e) {
-        std::cerr << e.line() << '\n';
-        return e.code();
-    }
+    return mb::run_helper_main(argc, argv, "mbell-notify: mbell runs this program for --notify; run mbell --notify\n",
+                               [](const mb::MbellOptions& options, const std::string& data_directory) {
+                                   if (options.action != mb::CliAction::notify) {
+                                       std::cerr << "mbell-notify: only mbell's --notify runs here\n";
+                                       return 2;
+                                   }
+                                   return notify_due_list(options, data_directory);
+                               });
 }
