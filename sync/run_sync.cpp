@@ -82,8 +82,8 @@ public:
         SyncInputs in;
         in.records = store_.read_all();
 
-        ids_read_ = MessageIds::load(dir_);
-        in.ids = ids_read_;
+        in.ids_read = MessageIds::load(dir_);
+        in.ids = in.ids_read;
         if (const std::size_t mended = in.ids.repair(in.records); mended > 0)
             err_ << "mbell: " << repaired_ids_line(mended) << "\n";
         if (folder_there) in.files = read_vdir(folder_);
@@ -132,10 +132,7 @@ private:
     void write_out(SyncPlan& plan) {
         // The database, its counters and UIDs change in one store edit; the
         // folder's files are written in the middle of it.
-        // The UIDs before are those mess-of-.uid held, before any mending.
-        StoreChange change = std::move(plan.change);
-        change.ids_before = ids_read_;
-        StoreEditWriter edit(store_, std::move(change), context_.before_write);
+        StoreEditWriter edit(store_, std::move(plan.change), context_.before_write);
         edit.begin();
         // The folder's entries are synced once, after its last change, but
         // a conflict's copy lands before the write that overwrites its
@@ -181,7 +178,6 @@ private:
     std::ostream& err_;
     std::string dir_;
     std::string folder_;
-    MessageIds ids_read_;  // as mess-of-.uid holds them, before any mending
 };
 
 }  // namespace

@@ -96,7 +96,7 @@ public:
             }
             sync_one(uid);
         }
-        plan_.change = change_of(std::move(edit_), in_.ids);
+        plan_.change = change_of(std::move(edit_), in_.ids_read);
         return std::move(plan_);
     }
 

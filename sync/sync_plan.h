@@ -22,7 +22,8 @@ namespace mb::sync {
 
 struct SyncInputs {
     std::vector<MessageRecord> records;  // the whole database, free slots included
-    MessageIds ids;
+    MessageIds ids;                      // mended where mess-of-.uid was damaged
+    MessageIds ids_read;                 // as mess-of-.uid holds them, before any mending
     SyncState last;                      // the state of the last sync
     std::vector<VdirFile> files;
     DayNumber today = 0;
