@@ -345,7 +345,7 @@ private:
     // to the folder; the folder's version stays as a new message under a
     // UID made from the old one and the file's digest, so that a sync cut
     // short and run again makes the same copy, not a second one.
-    void keep_both(const std::string& uid, const Local& l, Remote& r) {
+    void keep_both(const std::string& uid, const SyncedItem* b, const Local& l, Remote& r) {
         std::string copy_uid;
         for (int k = 0; copy_uid.empty(); ++k) {
             const std::string candidate = derived_uid(uid + " " + r.digest + (k ? "#" + std::to_string(k) : ""));
@@ -359,14 +359,13 @@ private:
             if (!add_message(copy_uid, r.known(), name, digest)) {
                 // No room for the copy: the folder's version must not be
                 // overwritten, so this UID waits.
-                if (auto b = in_.last.items.find(uid); b != in_.last.items.end()) plan_.state.items[uid] = b->second;
+                if (b) plan_.state.items[uid] = *b;
                 return;
             }
             plan_.writes.push_back({name, std::move(bytes), true});
             ++plan_.counts.written;
         }
-        const auto b = in_.last.items.find(uid);
-        plan_.state.items[uid] = write(uid, l.record, l.r, r.file, &r, b == in_.last.items.end() ? nullptr : &b->second);
+        plan_.state.items[uid] = write(uid, l.record, l.r, r.file, &r, b);
         ++plan_.counts.conflicts;
         note("conflict: " + quoted(l.r) + " changed here and in the folder; both kept, the folder's version " +
              quoted(r.known()) + " as a new message");
@@ -428,7 +427,7 @@ private:
             const bool changed_here = action == Action::merge;
             const Merged m = merged(*l, *b, *r);
             if (m.conflict()) {
-                keep_both(uid, *l, *r);
+                keep_both(uid, b, *l, *r);
                 break;
             }
             change_record(*l, m.message);
@@ -450,7 +449,7 @@ private:
             ++plan_.counts.finished;
             break;
         case Action::conflict:
-            keep_both(uid, *l, *r);
+            keep_both(uid, b, *l, *r);
             break;
         }
     }
