@@ -60,7 +60,7 @@ public:
         folder_ = absolute(folder_arg);
 
         bool damaged = false;
-        SyncState last = load_state(dir_, damaged);
+        SyncState last = load_state(dir_, damaged, state_read_);
         if (damaged)
             err_ << "mbell: " << kSyncStateFile << " is damaged; what it no longer tells is synced as if new, "
                  << "keeping both versions where they differ\n";
@@ -151,10 +151,11 @@ private:
         }
         if (!plan.writes.empty() || !plan.removals.empty()) sync_directory(folder_);
         edit.finish();
+        // The install lock is held since the state was read: no one else wrote it.
         const std::string text = format_state(plan.state);
-        if (read_whole_file(dir_ + "/" + kSyncStateFile) != text) {
+        if (state_read_ != text) {
             step("state");
-            write_file_durably(dir_ + "/" + kSyncStateFile, text);
+            save_state(dir_, text);
         }
     }
 
@@ -178,6 +179,7 @@ private:
     std::ostream& err_;
     std::string dir_;
     std::string folder_;
+    std::optional<std::string> state_read_;  // mess-of-.syn as the sync found it
 };
 
 }  // namespace

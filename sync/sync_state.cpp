@@ -116,14 +116,21 @@ SyncState parse_state(const std::string& text, bool& damaged) {
 }
 
 SyncState load_state(const std::string& directory, bool& damaged) {
+    std::optional<std::string> text;
+    return load_state(directory, damaged, text);
+}
+
+SyncState load_state(const std::string& directory, bool& damaged, std::optional<std::string>& text) {
     damaged = false;
-    const auto text = read_whole_file(directory + "/" + kSyncStateFile);
+    text = read_whole_file(directory + "/" + kSyncStateFile);
     if (!text) return {};
     return parse_state(*text, damaged);
 }
 
-void save_state(const std::string& directory, const SyncState& state) {
-    write_file_durably(directory + "/" + kSyncStateFile, format_state(state));
+void save_state(const std::string& directory, const SyncState& state) { save_state(directory, format_state(state)); }
+
+void save_state(const std::string& directory, const std::string& text) {
+    write_file_durably(directory + "/" + kSyncStateFile, text);
 }
 
 }  // namespace mb::sync

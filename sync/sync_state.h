@@ -45,6 +45,11 @@ SyncState parse_state(const std::string& text, bool& damaged);
 
 // DIRECTORY/mess-of-.syn; an empty state when the file does not exist.
 SyncState load_state(const std::string& directory, bool& damaged);
+// The same, with `text` the file as read (none when it does not exist), so
+// that a sync compares its new state with it rather than reading it again.
+SyncState load_state(const std::string& directory, bool& damaged, std::optional<std::string>& text);
 void save_state(const std::string& directory, const SyncState& state);
+// `text` as format_state made it.
+void save_state(const std::string& directory, const std::string& text);
 
 }  // namespace mb::sync
