@@ -17,8 +17,6 @@ namespace mb::ical {
 
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
 // One content line with its folded continuation lines.
 struct Line {
     std::size_t begin = 0, end = 0;  // its bytes in the file, line ends included
@@ -55,8 +53,7 @@ std::vector<Line> content_lines(std::string_view text) {
         l.head = unfolded.substr(0, colon);
         l.value = colon == std::string::npos ? std::string() : unfolded.substr(colon + 1);
         const std::size_t name_end = l.head.find(';');
-        l.name = l.head.substr(0, name_end);
-        for (char& c : l.name) c = upper(c);
+        l.name = upper_ascii(std::string_view(l.head).substr(0, name_end));
         if (l.name == "END") --depth;
         l.depth = depth;
         if (l.name == "BEGIN") ++depth;
@@ -76,10 +73,9 @@ std::vector<Line> content_lines(std::string_view text) {
 }
 
 std::string upper_value(const Line& l) {
-    std::string v = l.value;
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.pop_back();
-    for (char& c : v) c = upper(c);
-    return v;
+    std::string_view v = l.value;
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+    return upper_ascii(v);
 }
 
 // The events and to-dos of a calendar: their BEGIN and END lines, and
