@@ -71,6 +71,10 @@ struct ParsedCalendar {
 
 ParsedCalendar read_calendar(std::string_view text);
 
+// The series among `parsed`'s items: the first that changes no single
+// occurrence (no RECURRENCE-ID). None when each of them does.
+const icalcomponent* master_item(const ParsedCalendar& parsed);
+
 // --- component -> message ---------------------------------------------
 
 enum class Outcome {

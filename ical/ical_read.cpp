@@ -401,6 +401,12 @@ ParsedCalendar read_calendar(std::string_view text) {
     return parsed;
 }
 
+const icalcomponent* master_item(const ParsedCalendar& parsed) {
+    for (const icalcomponent* c : parsed.items)
+        if (!icalcomponent_get_first_property(const_cast<icalcomponent*>(c), ICAL_RECURRENCEID_PROPERTY)) return c;
+    return nullptr;
+}
+
 std::string visit_calendar(std::string_view text, const std::function<void(std::size_t count)>& start,
                            const std::function<void(std::size_t index, const icalcomponent* item)>& visit) {
     Framing framing = frame_text(text);

@@ -109,12 +109,6 @@ std::vector<Item> items_of(const std::vector<Line>& lines) {
     return out;
 }
 
-const icalcomponent* master_item(const ParsedCalendar& parsed) {
-    for (const icalcomponent* c : parsed.items)
-        if (!icalcomponent_get_first_property(const_cast<icalcomponent*>(c), ICAL_RECURRENCEID_PROPERTY)) return c;
-    return nullptr;
-}
-
 // The message of a whole calendar text on its own dates.
 std::optional<MessageRecord> read_back(const std::string& text) {
     const ParsedCalendar parsed = read_calendar(text);
