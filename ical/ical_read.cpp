@@ -108,7 +108,7 @@ bool calendar_property(std::string_view line) {
 constexpr std::string_view kMappedProperties[] = {"BEGIN",  "END",     "UID",   "SUMMARY",       "DTSTART",
                                                   "DTEND",  "DURATION", "DUE",  "RRULE",         "EXRULE",
                                                   "RDATE",  "EXDATE",  "STATUS", "RECURRENCE-ID", "COMPLETED",
-                                                  "TRIGGER", "TZID", "TZOFFSETFROM", "TZOFFSETTO", "X-MINDBELL-NEXT"};
+                                                  "TRIGGER", "TZID", "TZOFFSETFROM", "TZOFFSETTO", kNextProperty};
 
 bool mapped_property(std::string_view line) {
     const std::string_view name = property_name(line);
@@ -399,6 +399,18 @@ ParsedCalendar read_calendar(std::string_view text) {
         parsed.items.push_back(item);
     }
     return parsed;
+}
+
+std::optional<DayNumber> day_of_date_value(std::string_view text) {
+    if (text.size() != 8 || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    auto number = [&](std::size_t from, std::size_t length) {
+        int n = 0;
+        for (char c : text.substr(from, length)) n = 10 * n + (c - '0');
+        return n;
+    };
+    const int year = number(0, 4), month = number(4, 2), day = number(6, 2);
+    if (!is_valid_date(month, day, year)) return std::nullopt;
+    return day_number_of(month, day, year);
 }
 
 const icalcomponent* master_item(const ParsedCalendar& parsed) {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -81,7 +80,7 @@ std::string upper_value(const Line& l) {
 // The calendar's PRODID is Mindbell's.
 bool mindbell_lines(const std::vector<Line>& lines) {
     for (const Line& l : lines)
-        if (l.depth == 1 && l.name == "PRODID") return l.value.rfind("-//Mindbell//", 0) == 0;
+        if (l.depth == 1 && l.name == "PRODID") return mindbell_product(l.value);
     return false;
 }
 
@@ -172,15 +171,10 @@ std::string date_text(DayNumber day) {
 // of day, a trailing Z and everything else as written. Empty when the value
 // is not one.
 std::optional<std::string> shifted_value(const std::string& value, DayNumber days) {
-    if (value.size() < 8) return std::nullopt;
-    for (int i = 0; i < 8; ++i)
-        if (value[static_cast<std::size_t>(i)] < '0' || value[static_cast<std::size_t>(i)] > '9') return std::nullopt;
     if (value.size() > 8 && value[8] != 'T') return std::nullopt;
-    const int year = std::atoi(value.substr(0, 4).c_str());
-    const int month = std::atoi(value.substr(4, 2).c_str());
-    const int day = std::atoi(value.substr(6, 2).c_str());
-    if (!is_valid_date(month, day, year)) return std::nullopt;
-    return date_text(day_number_of(month, day, year) + days) + value.substr(8);
+    const auto day = day_of_date_value(std::string_view(value).substr(0, 8));
+    if (!day) return std::nullopt;
+    return date_text(*day + days) + value.substr(8);
 }
 
 // A list of DATE or DATE-TIME values (EXDATE, RDATE), each moved.
