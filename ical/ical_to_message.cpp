@@ -64,8 +64,8 @@ std::string rule_text(const icalrecurrencetype& rule) {
     return s;
 }
 
-// The longest month M can have (February: 29).
-int longest_month(int month) { return month == 2 ? 29 : days_in_month(month, 2001); }
+// The longest month M can have: as in a leap year.
+int longest_month(int month) { return days_in_month(month, 2000); }
 
 bool in_range(int v, int low, int high) { return v >= low && v <= high && v != 0; }
 
@@ -321,7 +321,7 @@ private:
             if (rule.count > 0 || !icaltime_is_null_time(rule.until)) {
                 bool out_of_time = false;
                 std::optional<DayNumber> next =
-                    next_listed_occurrence(rule, icalproperty_get_dtstart(dtstart), out_of_time);
+                    next_listed_occurrence(rule, first_start_, out_of_time);
                 if (!next && out_of_time)
                     return skipped("its repeat rule gives no date within the time an event may take (" +
                                    rule_text(rule) + ")");
