@@ -274,7 +274,7 @@ private:
                              " keeps its first date, which its changed occurrences (RECURRENCE-ID) name; the date "
                              "Mindbell shows next is in " + std::string(ical::kNextProperty));
                     if (out->next_is_changed_occurrence)
-                        note(quoted(m) + ": its occurrence on " + ical::iso_date(m.target) +
+                        note(quoted(m) + ": its occurrence on " + iso_date(m.target) +
                              " is changed in the file (RECURRENCE-ID); Mindbell shows it there as the series gives it");
                     return std::move(out->text);
                 }
