@@ -17,6 +17,10 @@ std::int64_t whole(std::int64_t a, std::int64_t b) {
     return q;
 }
 
+void put_digits(char* out, int value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
+}
+
 }  // namespace
 
 DayNumber day_number_of(int month, int day, int year) {
@@ -83,6 +87,17 @@ bool is_real_date(int month, int day, int year) {
 
 bool is_valid_date(int month, int day, int year) {
     return year >= 1980 && year <= 2099 && is_real_date(month, day, year);
+}
+
+std::string iso_date(DayNumber day_number) {
+    const Date d = date_of(day_number);
+    char text[10];
+    put_digits(text, d.year, 4);
+    text[4] = '-';
+    put_digits(text + 5, d.month, 2);
+    text[7] = '-';
+    put_digits(text + 8, d.day, 2);
+    return std::string(text, sizeof text);
 }
 
 DayNumber first_weekday_from(DayNumber day_number, int weekday) {

@@ -34,6 +34,8 @@ int days_in_month(int month, int year);
 bool is_real_date(int month, int day, int year);
 // The system calendar's range: a real date from 1980-01-01 to 2099-12-31.
 bool is_valid_date(int month, int day, int year);
+// YYYY-MM-DD, as the agenda and report lines write a date.
+std::string iso_date(DayNumber day_number);
 // The first day number from `day_number` on whose weekday is `weekday`.
 DayNumber first_weekday_from(DayNumber day_number, int weekday);
 

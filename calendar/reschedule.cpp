@@ -90,6 +90,11 @@ DayNumber next_occurrence(const MessageRecord& r, DayNumber today) {
     }
 }
 
+bool reached_by_steps(MessageRecord from, DayNumber day, int max_steps) {
+    for (int i = 0; i < max_steps && from.target < day; ++i) from.target = next_occurrence(from, from.target);
+    return from.target == day;
+}
+
 void reschedule_after_dismissal(MessageRecord& r, DayNumber today) {
     if (r.kind < kind::kOneTime || r.kind > kind::kPeriod) return;
     if (r.target > today) {

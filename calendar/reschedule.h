@@ -26,6 +26,10 @@ void step_reminder(MessageRecord& r, DayNumber today);
 //    counts as 1).
 DayNumber next_occurrence(const MessageRecord& r, DayNumber today);
 
+// Whether `from`, stepped by next_occurrence from its target at most
+// `max_steps` times, lands on `day` rather than past it.
+bool reached_by_steps(MessageRecord from, DayNumber day, int max_steps);
+
 // A yearly or monthly record that holds the ordinal-th weekday of a month,
 // rather than a plain date. Pairs that cannot name such a day (an ordinal
 // of 0 or above 5, a weekday above 6) are plain dates, so that every pass

@@ -31,10 +31,6 @@ constexpr std::size_t kLongestEntry = 2048;
 constexpr DayNumber kFirstDay = 1721426;  // 0001-01-01
 constexpr DayNumber kLastDay = 5373484;   // 9999-12-31
 
-void put_digits(char* out, int value, int width) {
-    for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
-}
-
 void append_json_string(std::string& out, std::string_view utf8) {
     out += '"';
     for (char ch : utf8) {
@@ -64,17 +60,6 @@ const char* kind_name(std::uint8_t kind) {
     static constexpr std::array<const char*, 7> kNames = {"free",    "nondated", "onetime", "yearly",
                                                           "monthly", "weekly",   "periodic"};
     return kind < kNames.size() ? kNames[kind] : "unknown";
-}
-
-std::string iso_date(DayNumber day) {
-    const Date d = date_of(day);
-    char text[10];
-    put_digits(text, d.year, 4);
-    text[4] = '-';
-    put_digits(text + 5, d.month, 2);
-    text[7] = '-';
-    put_digits(text + 8, d.day, 2);
-    return std::string(text, sizeof text);
 }
 
 }  // namespace

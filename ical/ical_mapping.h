@@ -40,6 +40,15 @@ using Component = std::unique_ptr<icalcomponent, ComponentFree>;
 
 // The PRODID of everything written.
 std::string product_id();
+// A PRODID that some version of Mindbell wrote.
+bool mindbell_product(std::string_view prodid);
+
+// X-MINDBELL-NEXT: the next date Mindbell shows of another client's series.
+inline constexpr std::string_view kNextProperty = "X-MINDBELL-NEXT";
+
+// The day of a DATE value in its basic form, YYYYMMDD; none when the text
+// is not one or names no date from 1980 to 2099.
+std::optional<DayNumber> day_of_date_value(std::string_view text);
 
 // --- message -> component ---------------------------------------------
 
@@ -70,6 +79,10 @@ struct ParsedCalendar {
 };
 
 ParsedCalendar read_calendar(std::string_view text);
+
+// The series among `parsed`'s items: the first that changes no single
+// occurrence (no RECURRENCE-ID). None when each of them does.
+const icalcomponent* master_item(const ParsedCalendar& parsed);
 
 // --- component -> message ---------------------------------------------
 

@@ -108,7 +108,7 @@ bool calendar_property(std::string_view line) {
 constexpr std::string_view kMappedProperties[] = {"BEGIN",  "END",     "UID",   "SUMMARY",       "DTSTART",
                                                   "DTEND",  "DURATION", "DUE",  "RRULE",         "EXRULE",
                                                   "RDATE",  "EXDATE",  "STATUS", "RECURRENCE-ID", "COMPLETED",
-                                                  "TRIGGER", "TZID", "TZOFFSETFROM", "TZOFFSETTO", "X-MINDBELL-NEXT"};
+                                                  "TRIGGER", "TZID", "TZOFFSETFROM", "TZOFFSETTO", kNextProperty};
 
 bool mapped_property(std::string_view line) {
     const std::string_view name = property_name(line);
@@ -161,16 +161,15 @@ bool bounded_lines(std::string_view block, bool mapped_only, std::string& out) {
     auto flush = [&]() {
         if (end == begin) return true;
         const std::string_view folded = block.substr(begin, end - begin);
-        const bool mapped = mapped_property(first);
         if (folded.size() <= kMaxProperty) {
-            if (mapped || !mapped_only) out.append(folded);
+            if (!mapped_only || mapped_property(first)) out.append(folded);
             return true;
         }
         if (iequals(property_name(first), "SUMMARY")) {
             append_cut(folded, kKeptSummary, out);
             return true;
         }
-        return !mapped;
+        return !mapped_property(first);
     };
     while (lines.next(line)) {
         const bool continued = !line.text.empty() && (line.text[0] == ' ' || line.text[0] == '\t');
@@ -182,6 +181,12 @@ bool bounded_lines(std::string_view block, bool mapped_only, std::string& out) {
         end = line.end;
     }
     return flush();
+}
+
+// Why a component cannot be read whose property is over the bound.
+std::string over_bound(const Block& b) {
+    return "a " + b.name + " with a property of over " + std::to_string(kMaxProperty) + " bytes (" + line_ref(b.line) +
+           ")";
 }
 
 Framing frame_text(std::string_view text) {
@@ -234,8 +239,7 @@ Framing frame_text(std::string_view text) {
                 if (is_item(b.name))
                     f.items.push_back(b);
                 else if (b.name == "VTIMEZONE" && !bounded_lines(text.substr(b.begin, b.end - b.begin), false, frame.text))
-                    return fail("a VTIMEZONE with a property of over " + std::to_string(kMaxProperty) + " bytes (" +
-                                line_ref(b.line) + ")");
+                    return fail(over_bound(b));
             } else if (open.empty()) {
                 frame.text += "END:VCALENDAR\r\n";
             }
@@ -290,7 +294,7 @@ std::string summary_for_error(icalcomponent* c) {
 // to other days.
 bool possible_time(const icaltimetype& t) {
     if (icaltime_is_null_time(t)) return true;
-    if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > days_in_month(t.month, t.year)) return false;
+    if (!is_real_date(t.month, t.day, t.year)) return false;
     return t.is_date || (t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 && t.second <= 60);
 }
 
@@ -345,8 +349,7 @@ std::string read_frames(const Framing& framing, std::vector<Component>& calendar
 Component parse_item(std::string_view text, const Block& b, bool mapped_only, std::string& buffer, std::string& error) {
     buffer.clear();
     if (!bounded_lines(text.substr(b.begin, b.end - b.begin), mapped_only, buffer)) {
-        error = "a " + b.name + " with a property of over " + std::to_string(kMaxProperty) + " bytes (" +
-                line_ref(b.line) + ")";
+        error = over_bound(b);
         return {};
     }
     Component item(icalparser_parse_string(buffer.c_str()));
@@ -399,6 +402,24 @@ ParsedCalendar read_calendar(std::string_view text) {
         parsed.items.push_back(item);
     }
     return parsed;
+}
+
+std::optional<DayNumber> day_of_date_value(std::string_view text) {
+    if (text.size() != 8 || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    auto number = [&](std::size_t from, std::size_t length) {
+        int n = 0;
+        for (char c : text.substr(from, length)) n = 10 * n + (c - '0');
+        return n;
+    };
+    const int year = number(0, 4), month = number(4, 2), day = number(6, 2);
+    if (!is_valid_date(month, day, year)) return std::nullopt;
+    return day_number_of(month, day, year);
+}
+
+const icalcomponent* master_item(const ParsedCalendar& parsed) {
+    for (const icalcomponent* c : parsed.items)
+        if (!icalcomponent_get_first_property(const_cast<icalcomponent*>(c), ICAL_RECURRENCEID_PROPERTY)) return c;
+    return nullptr;
 }
 
 std::string visit_calendar(std::string_view text, const std::function<void(std::size_t count)>& start,

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -16,8 +15,6 @@
 namespace mb::ical {
 
 namespace {
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 // One content line with its folded continuation lines.
 struct Line {
@@ -55,8 +52,7 @@ std::vector<Line> content_lines(std::string_view text) {
         l.head = unfolded.substr(0, colon);
         l.value = colon == std::string::npos ? std::string() : unfolded.substr(colon + 1);
         const std::size_t name_end = l.head.find(';');
-        l.name = l.head.substr(0, name_end);
-        for (char& c : l.name) c = upper(c);
+        l.name = upper_ascii(std::string_view(l.head).substr(0, name_end));
         if (l.name == "END") --depth;
         l.depth = depth;
         if (l.name == "BEGIN") ++depth;
@@ -76,10 +72,16 @@ std::vector<Line> content_lines(std::string_view text) {
 }
 
 std::string upper_value(const Line& l) {
-    std::string v = l.value;
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.pop_back();
-    for (char& c : v) c = upper(c);
-    return v;
+    std::string_view v = l.value;
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+    return upper_ascii(v);
+}
+
+// The calendar's PRODID is Mindbell's.
+bool mindbell_lines(const std::vector<Line>& lines) {
+    for (const Line& l : lines)
+        if (l.depth == 1 && l.name == "PRODID") return mindbell_product(l.value);
+    return false;
 }
 
 // The events and to-dos of a calendar: their BEGIN and END lines, and
@@ -104,12 +106,6 @@ std::vector<Item> items_of(const std::vector<Line>& lines) {
         i = item.last;
     }
     return out;
-}
-
-const icalcomponent* master_item(const ParsedCalendar& parsed) {
-    for (const icalcomponent* c : parsed.items)
-        if (!icalcomponent_get_first_property(const_cast<icalcomponent*>(c), ICAL_RECURRENCEID_PROPERTY)) return c;
-    return nullptr;
 }
 
 // The message of a whole calendar text on its own dates.
@@ -175,15 +171,10 @@ std::string date_text(DayNumber day) {
 // of day, a trailing Z and everything else as written. Empty when the value
 // is not one.
 std::optional<std::string> shifted_value(const std::string& value, DayNumber days) {
-    if (value.size() < 8) return std::nullopt;
-    for (int i = 0; i < 8; ++i)
-        if (value[static_cast<std::size_t>(i)] < '0' || value[static_cast<std::size_t>(i)] > '9') return std::nullopt;
     if (value.size() > 8 && value[8] != 'T') return std::nullopt;
-    const int year = std::atoi(value.substr(0, 4).c_str());
-    const int month = std::atoi(value.substr(4, 2).c_str());
-    const int day = std::atoi(value.substr(6, 2).c_str());
-    if (!is_valid_date(month, day, year)) return std::nullopt;
-    return date_text(day_number_of(month, day, year) + days) + value.substr(8);
+    const auto day = day_of_date_value(std::string_view(value).substr(0, 8));
+    if (!day) return std::nullopt;
+    return date_text(*day + days) + value.substr(8);
 }
 
 // A list of DATE or DATE-TIME values (EXDATE, RDATE), each moved.
@@ -261,8 +252,12 @@ public:
         if (!found) return std::nullopt;
         // A to-do and an event are not one another's form.
         if ((told_.kind == kind::kNonDated) != (now_.kind == kind::kNonDated)) return std::nullopt;
-        own_ = mindbell_calendar(file_);
+        own_ = mindbell_lines(lines_);
+        // Mindbell's rule is written anyway where the rule changed, and a
+        // to-do has none: a second pass would give the first's text again.
+        const bool rule_kept = now_.kind != kind::kNonDated && same_rule(told_, now_);
         for (const bool replace_rule : {false, true}) {
+            if (replace_rule && !rule_kept) break;
             std::string text = pass(replace_rule);
             const auto back = read_back(text);
             if (back && reads_as(*back, now_))
@@ -318,18 +313,30 @@ private:
         return out;
     }
 
-    // The alarms Mindbell holds: one read alone gives a reminder day.
-    std::vector<bool> held_alarms() const {
-        const auto alarms = blocks("VALARM");
-        std::vector<bool> held;
+    // The alarms Mindbell holds: one read alone gives a reminder day. Both
+    // passes need them, and each takes a read of the whole file.
+    const std::vector<bool>& held_alarms() {
+        if (held_) return *held_;
+        const auto& alarms = alarms_of_master();
+        held_.emplace();
         for (std::size_t k = 0; k < alarms.size(); ++k) {
             std::vector<std::pair<std::size_t, std::size_t>> others;
             for (std::size_t o = 0; o < alarms.size(); ++o)
                 if (o != k) others.push_back(alarms[o]);
             const auto alone = read_back(without(others));
-            held.push_back(alone && alone->first_advance > 0);
+            held_->push_back(alone && alone->first_advance > 0);
         }
-        return held;
+        return *held_;
+    }
+
+    const std::vector<std::pair<std::size_t, std::size_t>>& alarms_of_master() {
+        if (!alarms_) alarms_ = blocks("VALARM");
+        return *alarms_;
+    }
+
+    const OwnParts& own_parts_of_now() {
+        if (!own_parts_) own_parts_ = own_parts(now_, stamp_, eol_);
+        return *own_parts_;
     }
 
     std::string pass(bool replace_rule) {
@@ -338,7 +345,8 @@ private:
         const std::size_t props_end = first_sub_or_end();
         auto add_before = [&](std::size_t i, const std::string& text) { before[i] += text; };
 
-        if (trim_right(told_.text()) != trim_right(now_.text())) {
+        const bool text_changed = trim_right(told_.text()) != trim_right(now_.text());
+        if (text_changed) {
             const std::string summary = escaped_text(cp437_to_utf8(trim_right(trim_left(now_.text()))));
             bool done = false;
             for (std::size_t i = first_ + 1; i < last_; ++i)
@@ -374,7 +382,6 @@ private:
                         shift_line(i, moved);
         }
 
-        const OwnParts own = own_parts(now_, stamp_, eol_);
         if (dated && (replace_rule || !same_rule(told_, now_))) {
             std::optional<std::size_t> at;
             for (std::size_t i = first_ + 1; i < last_; ++i)
@@ -382,23 +389,22 @@ private:
                     if (!at) at = i;
                     replaced[i] = std::string();
                 }
-            if (!own.rrule.empty()) {
+            if (const std::string& rrule = own_parts_of_now().rrule; !rrule.empty()) {
                 if (!at)
                     for (std::size_t i = first_ + 1; i < last_ && !at; ++i)
                         if (property(i, "DTSTART")) at = i + 1;
-                add_before(at.value_or(props_end), own.rrule);
+                add_before(at.value_or(props_end), rrule);
             }
         }
 
         // Mindbell's own alarms carry the text as well.
-        const bool text_changed = trim_right(told_.text()) != trim_right(now_.text());
         if (dated && (told_.first_advance != now_.first_advance || told_.step != now_.step || (own_ && text_changed))) {
-            const auto alarms = blocks("VALARM");
-            const std::vector<bool> held = held_alarms();
+            const auto& alarms = alarms_of_master();
+            const std::vector<bool>& held = held_alarms();
             for (std::size_t k = 0; k < alarms.size(); ++k)
                 if (held[k])
                     for (std::size_t i = alarms[k].first; i <= alarms[k].second; ++i) replaced[i] = std::string();
-            add_before(last_, own.alarms);
+            add_before(last_, own_parts_of_now().alarms);
         }
 
         // Where the series stands for Mindbell, when its own dates do not
@@ -457,6 +463,10 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> overrides_;
     bool own_ = false;
     bool wrote_next_ = false;
+    // Worked out on first need; neither depends on the pass.
+    std::optional<std::vector<std::pair<std::size_t, std::size_t>>> alarms_;
+    std::optional<std::vector<bool>> held_;
+    std::optional<OwnParts> own_parts_;
 };
 
 }  // namespace
@@ -477,11 +487,7 @@ bool same_rule(const MessageRecord& a, const MessageRecord& b) {
     }
 }
 
-bool mindbell_calendar(std::string_view text) {
-    for (const Line& l : content_lines(text))
-        if (l.depth == 1 && l.name == "PRODID") return l.value.rfind("-//Mindbell//", 0) == 0;
-    return false;
-}
+bool mindbell_calendar(std::string_view text) { return mindbell_lines(content_lines(text)); }
 
 std::optional<Rewritten> rewrite_calendar(std::string_view file, const MessageRecord& told, const MessageRecord& now,
                                           DayNumber series_shift, std::time_t stamp) {

@@ -35,9 +35,6 @@
 
 namespace mb::ical {
 
-// X-MINDBELL-NEXT: the next date Mindbell shows of another client's series.
-inline constexpr std::string_view kNextProperty = "X-MINDBELL-NEXT";
-
 // The first day a message is placed on: a component read "as of" this day
 // keeps its own dates.
 DayNumber earliest_day();

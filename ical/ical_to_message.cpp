@@ -64,8 +64,8 @@ std::string rule_text(const icalrecurrencetype& rule) {
     return s;
 }
 
-// The longest month M can have (February: 29).
-int longest_month(int month) { return month == 2 ? 29 : days_in_month(month, 2001); }
+// The longest month M can have: as in a leap year.
+int longest_month(int month) { return days_in_month(month, 2000); }
 
 bool in_range(int v, int low, int high) { return v >= low && v <= high && v != 0; }
 
@@ -188,7 +188,7 @@ private:
     bool written_by_mindbell() const {
         icalproperty* p = icalcomponent_get_first_property(root(), ICAL_PRODID_PROPERTY);
         const char* id = p ? icalproperty_get_prodid(p) : nullptr;
-        return id && std::string_view(id).rfind("-//Mindbell//", 0) == 0;
+        return id && mindbell_product(id);
     }
 
     // The parts of a component the mapping reads, as libical writes them.
@@ -321,7 +321,7 @@ private:
             if (rule.count > 0 || !icaltime_is_null_time(rule.until)) {
                 bool out_of_time = false;
                 std::optional<DayNumber> next =
-                    next_listed_occurrence(rule, icalproperty_get_dtstart(dtstart), out_of_time);
+                    next_listed_occurrence(rule, first_start_, out_of_time);
                 if (!next && out_of_time)
                     return skipped("its repeat rule gives no date within the time an event may take (" +
                                    rule_text(rule) + ")");
@@ -353,19 +353,13 @@ private:
         for (icalproperty* p = icalcomponent_get_first_property(item_, ICAL_X_PROPERTY); p;
              p = icalcomponent_get_next_property(item_, ICAL_X_PROPERTY)) {
             const char* name = icalproperty_get_x_name(p);
-            if (!name || std::string_view(name) != "X-MINDBELL-NEXT") continue;
+            if (!name || std::string_view(name) != kNextProperty) continue;
             const char* value = icalproperty_get_value_as_string(p);
             if (!value) return std::nullopt;
-            const std::string v(value);
-            if (v.size() != 8 || v.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-            const int year = std::stoi(v.substr(0, 4)), month = std::stoi(v.substr(4, 2)), day = std::stoi(v.substr(6, 2));
-            if (!is_valid_date(month, day, year)) return std::nullopt;
-            const DayNumber next = day_number_of(month, day, year);
-            if (next < r_.target || next > kLastDay) return std::nullopt;
+            const std::optional<DayNumber> next = day_of_date_value(value);
+            if (!next || *next < r_.target || *next > kLastDay) return std::nullopt;
             // Stepped as a dismissal steps it: about a century of days at most.
-            MessageRecord r = r_;
-            for (int i = 0; i < 40000 && r.target < next; ++i) r.target = next_occurrence(r, r.target);
-            return r.target == next ? std::optional<DayNumber>(next) : std::nullopt;
+            return reached_by_steps(r_, *next, 40000) ? next : std::nullopt;
         }
         return std::nullopt;
     }

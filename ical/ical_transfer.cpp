@@ -190,17 +190,6 @@ std::string read_events(const std::string& path, DayNumber today, ImportFile& fi
         });
 }
 
-// The import worked out on values: the report, the counts and the edit of
-// the database. `fresh` new messages need `room` free slots at least.
-struct ImportPlan {
-    std::vector<std::string> lines;
-    Counts counts;
-    long fresh = 0;
-    long room = 0;
-    MessageEdit edit;
-    bool uids_changed = false;  // a message takes the UID it was formerly given for its event's own
-};
-
 // An event to store, by its index in the file, with the record of the
 // message its UID already holds (-1: a new message).
 struct Placed {
@@ -208,6 +197,18 @@ struct Placed {
     long number;
     std::string_view uid;
     bool takes_uid;  // the message held it under the UID it was formerly given
+};
+
+// The import worked out on values: the report, the events to store, the
+// counts and the edit of the database. The `fresh` new messages need as
+// many free slots in the edit before any event is stored.
+struct ImportPlan {
+    std::vector<std::string> lines;
+    std::vector<Placed> placed;
+    Counts counts;
+    long fresh = 0;
+    MessageEdit edit;
+    bool uids_changed = false;  // a message takes the UID it was formerly given for its event's own
 };
 
 // Which events are stored and where, with the report lines in file order.
@@ -252,14 +253,17 @@ std::vector<Placed> place_events(const ImportFile& file, const std::vector<Messa
     return placed;
 }
 
-ImportPlan plan_import(const ImportFile& file, std::vector<MessageRecord> records, const MessageIds& ids) {
-    ImportPlan plan{{}, {}, 0, 0, MessageEdit({}, {}), false};
-    const std::vector<Placed> placed = place_events(file, records, ids, plan);
+ImportPlan plan_import(const ImportFile& file, std::vector<MessageRecord> records, MessageIds ids) {
+    ImportPlan plan{{}, {}, {}, 0, MessageEdit({}, {}), false};
+    plan.placed = place_events(file, records, ids, plan);
     records.reserve(records.size() + static_cast<std::size_t>(plan.fresh));
-    plan.edit = MessageEdit(std::move(records), ids);
-    plan.room = plan.edit.room();
-    if (plan.fresh > plan.room) return plan;
-    for (const Placed& p : placed) {
+    plan.edit = MessageEdit(std::move(records), std::move(ids));
+    return plan;
+}
+
+// The events into the edit, which has room for the new ones.
+void store_events(const ImportFile& file, ImportPlan& plan) {
+    for (const Placed& p : plan.placed) {
         const MessageRecord& record = *file.incoming[p.item].record;
         if (p.takes_uid) {
             plan.edit.ids().set(p.number, std::string(p.uid));
@@ -275,7 +279,6 @@ ImportPlan plan_import(const ImportFile& file, std::vector<MessageRecord> record
             ++plan.counts.updated;
         }
     }
-    return plan;
 }
 
 }  // namespace
@@ -316,13 +319,14 @@ int run_import(MessageStore& store, const std::string& path, bool dry_run, DayNu
     const MessageIds ids = MessageIds::load(store.directory());
     MessageIds mended = ids;
     const bool was_damaged = mend_ids(mended, records, err);
-    ImportPlan plan = plan_import(file, std::move(records), mended);
+    ImportPlan plan = plan_import(file, std::move(records), std::move(mended));
     for (const std::string& line : plan.lines) out << line << "\n";
-    if (plan.fresh > plan.room) {
-        err << "mbell: " << file_name(path) << " holds " << plan.fresh << " new messages, but only " << plan.room
-            << " can still be added; nothing imported\n";
+    if (plan.fresh > plan.edit.room()) {
+        err << "mbell: " << file_name(path) << " holds " << plan.fresh << " new messages, but only "
+            << plan.edit.room() << " can still be added; nothing imported\n";
         return 1;
     }
+    store_events(file, plan);
     if (dry_run) {
         out << file_name(path) << ": " << counts_line(plan.counts) << " (dry run: nothing stored)\n";
         return 0;

@@ -85,7 +85,11 @@ std::string owned_text(char* text) {
 
 }  // namespace
 
-std::string product_id() { return "-//Mindbell//Mindbell " MB_VERSION "//EN"; }
+constexpr std::string_view kProductPrefix = "-//Mindbell//";
+
+std::string product_id() { return std::string(kProductPrefix) + "Mindbell " MB_VERSION "//EN"; }
+
+bool mindbell_product(std::string_view prodid) { return prodid.starts_with(kProductPrefix); }
 
 Component to_component(const MessageRecord& r, const std::string& uid, std::time_t stamp) {
     if (r.kind < kind::kNonDated || r.kind > kind::kPeriod) return {};

@@ -5,12 +5,10 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "base/cp437.h"
-#include "base/day_number.h"
 
 namespace mb::ical {
 
@@ -41,14 +39,6 @@ constexpr std::size_t kReportedSummary = 60;
 
 inline std::string quoted_summary(std::string_view summary) {
     return "\"" + printable(summary, kReportedSummary) + "\"";
-}
-
-// A date as report lines write it: YYYY-MM-DD.
-inline std::string iso_date(DayNumber day) {
-    const Date d = date_of(day);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
-    return buf;
 }
 
 }  // namespace mb::ical

@@ -15,11 +15,8 @@ namespace {
 // Mindbell's own steps from the earlier target reach the later one (a
 // plain date on the 31st runs over into the next month and keeps to its new
 // day). Bounded: a series is followed for about a century of months.
-bool reached_by_steps(const MessageRecord& a, const MessageRecord& b) {
-    MessageRecord r = a.target <= b.target ? a : b;
-    const DayNumber later = std::max(a.target, b.target);
-    for (int i = 0; i < 1300 && r.target < later; ++i) r.target = next_occurrence(r, r.target);
-    return r.target == later;
+bool one_steps_to_other(const MessageRecord& a, const MessageRecord& b) {
+    return reached_by_steps(a.target <= b.target ? a : b, std::max(a.target, b.target), 1300);
 }
 
 }  // namespace
@@ -44,11 +41,11 @@ bool same_series(const MessageRecord& a, const MessageRecord& b) {
     case kind::kPeriod:
         return std::llround(a.target - b.target) % std::max<int>(1, a.period()) == 0;
     case kind::kYearly:
-        if (holds_nth_weekday(a)) return x.month == y.month || reached_by_steps(a, b);
-        return (x.month == y.month && x.day == y.day) || reached_by_steps(a, b);
+        if (holds_nth_weekday(a)) return x.month == y.month || one_steps_to_other(a, b);
+        return (x.month == y.month && x.day == y.day) || one_steps_to_other(a, b);
     case kind::kMonthly:
         if (holds_nth_weekday(a)) return true;
-        return x.day == y.day || reached_by_steps(a, b);
+        return x.day == y.day || one_steps_to_other(a, b);
     default:
         return a.target == b.target;
     }

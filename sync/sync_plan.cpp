@@ -40,10 +40,6 @@ const char* uid_of_item(const icalcomponent* item) {
     return icalcomponent_get_uid(const_cast<icalcomponent*>(item));
 }
 
-bool is_override(const icalcomponent* item) {
-    return icalcomponent_get_first_property(const_cast<icalcomponent*>(item), ICAL_RECURRENCEID_PROPERTY) != nullptr;
-}
-
 // The message of a file, read twice: placed on its next occurrence from
 // today on (what an import makes of it; none for a one-time event already
 // past), and on its own dates (what the file itself tells: the date
@@ -58,16 +54,19 @@ struct Remote {
     std::vector<std::string> report;
     // A file as it was at the last sync is read only when it is needed.
     bool parsed = false;
-    // Its dates are Mindbell's: its own file, or another client's series
-    // that carries the date Mindbell shows next.
-    bool mindbell_dates = false;
     // The message to keep of a file synced before: one already past when it
     // changed (an appointment not yet dismissed on the other machine) is
     // still a message here.
     const MessageRecord& known() const { return placed ? *placed : *raw; }
     // Where the file's series stands for Mindbell: where Mindbell left it,
     // or from today on for a series of another client's.
-    const MessageRecord& standing() const { return mindbell_dates && raw ? *raw : known(); }
+    const MessageRecord& standing() const { return raw && mindbell_dates() ? *raw : known(); }
+    // Its dates are Mindbell's: its own file, or another client's series
+    // that carries the date Mindbell shows next.
+    bool mindbell_dates() const {
+        return ical::mindbell_calendar(bytes) || bytes.find(std::string(ical::kNextProperty) + ";") != std::string::npos ||
+               bytes.find(std::string(ical::kNextProperty) + ":") != std::string::npos;
+    }
 };
 
 struct Local {
@@ -169,12 +168,8 @@ private:
         }
         // A recurring event may come with overrides of single occurrences
         // (the same UID, a RECURRENCE-ID): the master speaks.
-        const icalcomponent* item = parsed.items.front();
-        for (const icalcomponent* c : parsed.items)
-            if (!is_override(c)) {
-                item = c;
-                break;
-            }
+        const icalcomponent* item = ical::master_item(parsed);
+        if (!item) item = parsed.items.front();
         const char* first_uid = uid_of_item(item);
         for (const icalcomponent* c : parsed.items) {
             const char* u = uid_of_item(c);
@@ -204,9 +199,6 @@ private:
         for (const icalcomponent* c : parsed.items)
             if (c != item)
                 for (std::string& line : ical::to_message(c, in_.today).report) r.report.push_back(std::move(line));
-        r.mindbell_dates = ical::mindbell_calendar(r.bytes) ||
-                           r.bytes.find(std::string(ical::kNextProperty) + ";") != std::string::npos ||
-                           r.bytes.find(std::string(ical::kNextProperty) + ":") != std::string::npos;
         return placed.uid;
     }
 
@@ -282,7 +274,7 @@ private:
                              " keeps its first date, which its changed occurrences (RECURRENCE-ID) name; the date "
                              "Mindbell shows next is in " + std::string(ical::kNextProperty));
                     if (out->next_is_changed_occurrence)
-                        note(quoted(m) + ": its occurrence on " + ical::iso_date(m.target) +
+                        note(quoted(m) + ": its occurrence on " + iso_date(m.target) +
                              " is changed in the file (RECURRENCE-ID); Mindbell shows it there as the series gives it");
                     return std::move(out->text);
                 }
