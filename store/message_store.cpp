@@ -38,20 +38,33 @@ void read_chunks(RecordFile& f, long count, Visit visit) {
     }
 }
 
-// The free slots of an open file by the one rule (store/placement.h).
-FreeSlots free_slots_in(RecordFile& f, long count) {
-    f.seek(0);
-    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min(kChunk, std::max(count, 1L))) *
-                                    kMessageRecordSize);
-    long first = -kChunk;
-    return FreeSlots(count, [&](long n) {
-        if (n >= first + kChunk) {
-            first = n;
-            f.read_many(chunk.data(), std::min(kChunk, count - first));
+// The kinds of records 0 to count - 1 of an open file, asked for in
+// ascending order, read a chunk at a time as they are reached.
+class ChunkedKinds {
+public:
+    ChunkedKinds(RecordFile& f, long count)
+        : f_(f),
+          count_(count),
+          chunk_(static_cast<std::size_t>(std::min(kChunk, std::max(count, 1L))) * kMessageRecordSize) {
+        f_.seek(0);
+    }
+    std::uint8_t operator()(long n) {
+        if (n >= first_ + kChunk) {
+            first_ = n;
+            f_.read_many(chunk_.data(), std::min(kChunk, count_ - first_));
         }
-        return RecordView(chunk.data() + static_cast<std::size_t>(n - first) * kMessageRecordSize).kind();
-    });
-}
+        return RecordView(chunk_.data() + static_cast<std::size_t>(n - first_) * kMessageRecordSize).kind();
+    }
+
+private:
+    RecordFile& f_;
+    long count_;
+    std::vector<std::uint8_t> chunk_;
+    long first_ = -kChunk;
+};
+
+// The free slots of an open file by the one rule (store/placement.h).
+FreeSlots free_slots_in(RecordFile& f, long count) { return FreeSlots(count, ChunkedKinds(f, count)); }
 
 // The three lines of the archive entry of a message archived today
 // ("Archived on: <today_text> ----...", then the text's two halves).
@@ -161,7 +174,7 @@ long MessageStore::add(const MessageRecord& r) {
     const UidLock uid_lock = UidLock::acquire(directory_);
     RecordFile f = RecordFile::open_existing(path(kMessageFile), kMessageRecordSize);
     const long count = addressable(f);
-    const std::optional<long> found = free_slots_in(f, count).take();
+    const std::optional<long> found = first_slot(count, ChunkedKinds(f, count));
     if (!found) raise_runtime_error(dos_error::kWriteError, "add to " + kMessageFile);
     const long slot = *found;
     const std::int64_t size_before = f.byte_size();
