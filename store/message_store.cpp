@@ -99,11 +99,7 @@ RecordFile MessageStore::open_to_read() const {
                                              : RecordFile::open_existing(path(kMessageFile), kMessageRecordSize);
 }
 
-// Within the current directory the bare name, so that run-time errors name
-// the file as the user knows it.
-std::string MessageStore::path(const std::string& name) const {
-    return directory_ == "." || directory_.empty() ? name : directory_ + "/" + name;
-}
+std::string MessageStore::path(const std::string& name) const { return file_in(directory_, name); }
 
 bool MessageStore::exists() const {
     return access_ == StoreAccess::read_only ? file_readable(path(kMessageFile)) : file_exists(path(kMessageFile));
