@@ -77,6 +77,13 @@ std::array<std::string, 3> archive_entry(const MessageRecord& r, const std::stri
     };
 }
 
+// A data file opened to be read: by a read-only store for reading alone,
+// by any other as it opens the file to write it.
+RecordFile open_as(StoreAccess access, const std::string& name, std::size_t record_size) {
+    return access == StoreAccess::read_only ? RecordFile::open_for_reading(name, record_size)
+                                            : RecordFile::open_existing(name, record_size);
+}
+
 long addressable(RecordFile& f) { return std::min(f.record_count(), kMaxMessageRecords); }
 
 }  // namespace
@@ -95,8 +102,7 @@ MessageStore::MessageStore(std::string directory, StoreAccess access)
     : directory_(std::move(directory)), access_(access) {}
 
 RecordFile MessageStore::open_to_read() const {
-    return access_ == StoreAccess::read_only ? RecordFile::open_for_reading(path(kMessageFile), kMessageRecordSize)
-                                             : RecordFile::open_existing(path(kMessageFile), kMessageRecordSize);
+    return open_as(access_, path(kMessageFile), kMessageRecordSize);
 }
 
 std::string MessageStore::path(const std::string& name) const { return file_in(directory_, name); }
@@ -238,8 +244,7 @@ std::vector<long> MessageStore::find_text(std::string_view wanted) const {
 }
 
 SettingsRecord MessageStore::settings() const {
-    RecordFile f = access_ == StoreAccess::read_only ? RecordFile::open_for_reading(path(kSettingsFile), kSettingsRecordSize)
-                                                     : RecordFile::open_existing(path(kSettingsFile), kSettingsRecordSize);
+    RecordFile f = open_as(access_, path(kSettingsFile), kSettingsRecordSize);
     f.seek(0);
     SettingsBytes b;
     f.read(b.data());
