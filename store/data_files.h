@@ -15,6 +15,12 @@ inline const std::string kSayingsFile = "saywhat.dat";
 inline const std::string kDeckFile = "saypnt.dat";
 inline const std::string kArchiveFile = "archive.txt";
 
+// A file in `directory`; within the current directory the bare name, so
+// that run-time errors name the file as the user knows it.
+inline std::string file_in(const std::string& directory, const std::string& name) {
+    return directory.empty() || directory == "." ? name : directory + "/" + name;
+}
+
 // Record numbers are signed 16-bit: the database holds at most this many.
 constexpr long kMaxMessageRecords = 32768;
 

@@ -22,9 +22,7 @@ std::optional<std::string> package_data_folder() {
 std::optional<std::string> user_data_folder(const char* xdg_data_home, const std::optional<std::string>& home) {
     if (xdg_data_home != nullptr && xdg_data_home[0] == '/') return std::string(xdg_data_home) + "/mindbell";
     if (!home) return std::nullopt;
-    std::string base = *home;
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    return base + "/.local/share/mindbell";
+    return without_trailing_slashes(*home) + "/.local/share/mindbell";
 }
 
 std::optional<std::string> data_folder_of(std::string_view slot, const std::optional<std::string>& package,

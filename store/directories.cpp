@@ -16,7 +16,7 @@ namespace mb {
 std::string current_directory() {
     std::vector<char> buf(PATH_MAX);
     while (::getcwd(buf.data(), buf.size()) == nullptr) {
-        if (errno != ERANGE) raise_runtime_error(dos_code_of_errno(errno, dos_error::kPathNotFound), "read current directory");
+        if (errno != ERANGE) raise_errno_error(dos_error::kPathNotFound, "read current directory");
         buf.resize(buf.size() * 2);
     }
     return std::string(buf.data());

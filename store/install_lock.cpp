@@ -56,7 +56,7 @@ std::map<std::pair<dev_t, ino_t>, HeldUidLock>& held_uid_locks() {
 }  // namespace
 
 UidLock UidLock::acquire(const std::string& directory) {
-    const std::string name = directory.empty() || directory == "." ? kSettingsFile : directory + "/" + kSettingsFile;
+    const std::string name = file_in(directory, kSettingsFile);
     // Close-on-exec, as the install lock; read access is all a flock needs.
     const int fd = ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return UidLock(-1, {});

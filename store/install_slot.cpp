@@ -13,13 +13,12 @@ std::optional<std::string> slot_directory(std::string_view slot) {
     return dir;
 }
 
-namespace {
-
-// A home folder without its trailing slashes ("/" becomes "").
 std::string without_trailing_slashes(std::string path) {
     while (!path.empty() && path.back() == '/') path.pop_back();
     return path;
 }
+
+namespace {
 
 std::optional<std::string> below(const std::string& directory, const std::string& home) {
     const std::string base = without_trailing_slashes(home);

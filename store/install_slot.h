@@ -20,6 +20,10 @@ std::string read_install_slot();
 // files are in the directory the program was started in.
 std::optional<std::string> slot_directory(std::string_view slot);
 
+// A home folder without its trailing slashes ("/" becomes ""), so that a
+// path below it takes one slash.
+std::string without_trailing_slashes(std::string path);
+
 // A slot beginning with this names a folder below the user's home folder:
 // the form mbinst records where the folder itself is longer than the slot.
 inline constexpr std::string_view kHomeSlotPrefix = "~/";

@@ -11,14 +11,13 @@
 
 #include "base/runtime_error.h"
 #include "base/text.h"
+#include "store/data_files.h"
 #include "store/durable_file.h"
 
 namespace mb {
 namespace {
 
-std::string ids_path(const std::string& directory) {
-    return directory.empty() || directory == "." ? kMessageIdsFile : directory + "/" + kMessageIdsFile;
-}
+std::string ids_path(const std::string& directory) { return file_in(directory, kMessageIdsFile); }
 
 // Files whose UIDs are escaped begin with this line; a file without it
 // holds each UID as it is (as every file did before UIDs with blanks).

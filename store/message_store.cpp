@@ -38,20 +38,33 @@ void read_chunks(RecordFile& f, long count, Visit visit) {
     }
 }
 
-// The free slots of an open file by the one rule (store/placement.h).
-FreeSlots free_slots_in(RecordFile& f, long count) {
-    f.seek(0);
-    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min(kChunk, std::max(count, 1L))) *
-                                    kMessageRecordSize);
-    long first = -kChunk;
-    return FreeSlots(count, [&](long n) {
-        if (n >= first + kChunk) {
-            first = n;
-            f.read_many(chunk.data(), std::min(kChunk, count - first));
+// The kinds of records 0 to count - 1 of an open file, asked for in
+// ascending order, read a chunk at a time as they are reached.
+class ChunkedKinds {
+public:
+    ChunkedKinds(RecordFile& f, long count)
+        : f_(f),
+          count_(count),
+          chunk_(static_cast<std::size_t>(std::min(kChunk, std::max(count, 1L))) * kMessageRecordSize) {
+        f_.seek(0);
+    }
+    std::uint8_t operator()(long n) {
+        if (n >= first_ + kChunk) {
+            first_ = n;
+            f_.read_many(chunk_.data(), std::min(kChunk, count_ - first_));
         }
-        return RecordView(chunk.data() + static_cast<std::size_t>(n - first) * kMessageRecordSize).kind();
-    });
-}
+        return RecordView(chunk_.data() + static_cast<std::size_t>(n - first_) * kMessageRecordSize).kind();
+    }
+
+private:
+    RecordFile& f_;
+    long count_;
+    std::vector<std::uint8_t> chunk_;
+    long first_ = -kChunk;
+};
+
+// The free slots of an open file by the one rule (store/placement.h).
+FreeSlots free_slots_in(RecordFile& f, long count) { return FreeSlots(count, ChunkedKinds(f, count)); }
 
 // The three lines of the archive entry of a message archived today
 // ("Archived on: <today_text> ----...", then the text's two halves).
@@ -62,6 +75,13 @@ std::array<std::string, 3> archive_entry(const MessageRecord& r, const std::stri
         text.substr(0, std::min<std::size_t>(text.size(), 59)),
         text.size() > 59 ? text.substr(59, 59) : std::string(),
     };
+}
+
+// A data file opened to be read: by a read-only store for reading alone,
+// by any other as it opens the file to write it.
+RecordFile open_as(StoreAccess access, const std::string& name, std::size_t record_size) {
+    return access == StoreAccess::read_only ? RecordFile::open_for_reading(name, record_size)
+                                            : RecordFile::open_existing(name, record_size);
 }
 
 long addressable(RecordFile& f) { return std::min(f.record_count(), kMaxMessageRecords); }
@@ -82,15 +102,10 @@ MessageStore::MessageStore(std::string directory, StoreAccess access)
     : directory_(std::move(directory)), access_(access) {}
 
 RecordFile MessageStore::open_to_read() const {
-    return access_ == StoreAccess::read_only ? RecordFile::open_for_reading(path(kMessageFile), kMessageRecordSize)
-                                             : RecordFile::open_existing(path(kMessageFile), kMessageRecordSize);
+    return open_as(access_, path(kMessageFile), kMessageRecordSize);
 }
 
-// Within the current directory the bare name, so that run-time errors name
-// the file as the user knows it.
-std::string MessageStore::path(const std::string& name) const {
-    return directory_ == "." || directory_.empty() ? name : directory_ + "/" + name;
-}
+std::string MessageStore::path(const std::string& name) const { return file_in(directory_, name); }
 
 bool MessageStore::exists() const {
     return access_ == StoreAccess::read_only ? file_readable(path(kMessageFile)) : file_exists(path(kMessageFile));
@@ -161,7 +176,7 @@ long MessageStore::add(const MessageRecord& r) {
     const UidLock uid_lock = UidLock::acquire(directory_);
     RecordFile f = RecordFile::open_existing(path(kMessageFile), kMessageRecordSize);
     const long count = addressable(f);
-    const std::optional<long> found = free_slots_in(f, count).take();
+    const std::optional<long> found = first_slot(count, ChunkedKinds(f, count));
     if (!found) raise_runtime_error(dos_error::kWriteError, "add to " + kMessageFile);
     const long slot = *found;
     const std::int64_t size_before = f.byte_size();
@@ -229,8 +244,7 @@ std::vector<long> MessageStore::find_text(std::string_view wanted) const {
 }
 
 SettingsRecord MessageStore::settings() const {
-    RecordFile f = access_ == StoreAccess::read_only ? RecordFile::open_for_reading(path(kSettingsFile), kSettingsRecordSize)
-                                                     : RecordFile::open_existing(path(kSettingsFile), kSettingsRecordSize);
+    RecordFile f = open_as(access_, path(kSettingsFile), kSettingsRecordSize);
     f.seek(0);
     SettingsBytes b;
     f.read(b.data());

@@ -50,6 +50,16 @@ private:
     long count_;
 };
 
+// The slot a new FreeSlots would take() first, reading kinds only up to
+// the first free record: adding one message need not read them all.
+template <class KindOf>
+std::optional<long> first_slot(long count, KindOf&& kind_of) {
+    for (long n = 0; n < std::min(count, kMaxMessageRecords); ++n)
+        if (kind_of(n) == kind::kFree) return n;
+    if (count >= kMaxMessageRecords) return std::nullopt;
+    return count;
+}
+
 // Messages by kind (index = kind, 0 to 6).
 using KindTally = std::array<int, 7>;
 // stat.inf's nondated_count, onetime_count, recurring_count.

@@ -44,19 +44,19 @@ void RecordFile::fail(int code, const char* operation) const {
 
 RecordFile RecordFile::open_existing(const std::string& name, std::size_t record_size) {
     int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kFileNotFound), "open " + name);
+    if (fd < 0) raise_errno_error(dos_error::kFileNotFound, "open " + name);
     return RecordFile(fd, name, record_size);
 }
 
 RecordFile RecordFile::open_for_reading(const std::string& name, std::size_t record_size) {
     int fd = open_readable(name);
-    if (fd < 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kFileNotFound), "open " + name);
+    if (fd < 0) raise_errno_error(dos_error::kFileNotFound, "open " + name);
     return RecordFile(fd, name, record_size);
 }
 
 RecordFile RecordFile::create(const std::string& name, std::size_t record_size) {
     int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kAccessDenied), "create " + name);
+    if (fd < 0) raise_errno_error(dos_error::kAccessDenied, "create " + name);
     return RecordFile(fd, name, record_size);
 }
 
@@ -137,7 +137,7 @@ bool file_readable(const std::string& name) {
 
 void append_text_lines(const std::string& name, const std::string* lines, std::size_t count) {
     int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kFileNotFound), "open " + name);
+    if (fd < 0) raise_errno_error(dos_error::kFileNotFound, "open " + name);
     std::string all;
     for (std::size_t i = 0; i < count; ++i) {
         all += lines[i];
@@ -161,7 +161,7 @@ void append_text_lines(const std::string& name, const std::string* lines, std::s
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::close(fd) != 0) raise_runtime_error(dos_code_of_errno(errno, dos_error::kWriteError), "close " + name);
+    if (::close(fd) != 0) raise_errno_error(dos_error::kWriteError, "close " + name);
 }
 
 }  // namespace mb

@@ -17,11 +17,6 @@ namespace {
 
 constexpr std::string_view kHeader = "mindbell-edit 1";
 
-std::string in_directory(const MessageStore& store, const std::string& name) {
-    const std::string& d = store.directory();
-    return d.empty() || d == "." ? name : d + "/" + name;
-}
-
 std::string counters_text(const Counters& c) {
     return std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]);
 }
@@ -131,8 +126,8 @@ void StoreEditWriter::step(std::string_view what) const {
 
 void StoreEditWriter::begin() {
     // A file the edit may not replace stops it before its first write.
-    if (change_.database_changed) check_replaceable(in_directory(store_, kMessageFile));
-    check_replaceable(in_directory(store_, kMessageIdsFile));
+    if (change_.database_changed) check_replaceable(file_in(store_.directory(), kMessageFile));
+    check_replaceable(file_in(store_.directory(), kMessageIdsFile));
     const bool uids_grow = change_.ids_during.all() != change_.ids_before.all();
     // Mostly no slot turns free and the UIDs during the edit are those after.
     uids_shrink_ = change_.ids_after.all() != change_.ids_during.all();
@@ -145,7 +140,7 @@ void StoreEditWriter::begin() {
         j.after = counters_after(j.before, change_.removed, change_.added);
         after_ = j.after;
         step("journal");
-        write_file_durably(in_directory(store_, kStoreJournalFile), format_journal(j, ids_after_));
+        write_file_durably(file_in(store_.directory(), kStoreJournalFile), format_journal(j, ids_after_));
         journal_ = true;
     }
     if (uids_grow) {
@@ -159,7 +154,7 @@ void StoreEditWriter::begin() {
             // Nothing of the edit is written yet: it is given up whole.
             if (journal_) {
                 try {
-                    remove_file_durably(in_directory(store_, kStoreJournalFile));
+                    remove_file_durably(file_in(store_.directory(), kStoreJournalFile));
                     journal_ = false;
                 } catch (const RuntimeError&) {
                 }
@@ -184,7 +179,7 @@ void StoreEditWriter::finish() {
     }
     if (journal_) {
         step("done");
-        remove_file_durably(in_directory(store_, kStoreJournalFile));
+        remove_file_durably(file_in(store_.directory(), kStoreJournalFile));
         journal_ = false;
     }
 }
@@ -196,12 +191,12 @@ void write_store_edit(MessageStore& store, StoreChange change, const WriteStep& 
 }
 
 bool finish_cut_store_edit(MessageStore& store, const WriteStep& step) {
-    const std::string journal_path = in_directory(store, kStoreJournalFile);
+    const std::string journal_path = file_in(store.directory(), kStoreJournalFile);
     const std::optional<std::string> text = read_whole_file(journal_path);
     if (!text) return false;
     const UidLock uid_lock = UidLock::acquire(store.directory());
     remove_stale_temporaries(store.directory().empty() ? "." : store.directory());
-    const std::optional<std::string> bytes = read_whole_file(in_directory(store, kMessageFile));
+    const std::optional<std::string> bytes = read_whole_file(file_in(store.directory(), kMessageFile));
     const std::vector<MessageRecord> records = bytes ? store.read_all() : std::vector<MessageRecord>();
     const MessageIds ids = MessageIds::load(store.directory());
     // A journal that does not parse was cut while it was written: nothing

@@ -121,22 +121,11 @@ void open_closed_standard_descriptors() {
     }
 }
 
-// The capability as bytes to write as they are: its padding ($<5>, for
-// terminals of long ago) is dropped, since nothing here pads.
+// The capability, without its padding (without_padding).
 void append_capability(std::string& out, const char* name) {
     const char* s = tigetstr(name);
     if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
-    std::string_view cap(s);
-    for (std::size_t i = 0; i < cap.size(); ++i) {
-        if (cap[i] == '$' && i + 1 < cap.size() && cap[i + 1] == '<') {
-            std::size_t close = cap.find('>', i);
-            if (close != std::string_view::npos) {
-                i = close;
-                continue;
-            }
-        }
-        out += cap[i];
-    }
+    out += without_padding(s);
 }
 
 // All of `bytes` to `fd`, through interruptions and short writes; a

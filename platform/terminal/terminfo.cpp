@@ -32,16 +32,7 @@ std::string capability(const char* name) {
     return s != nullptr && s != reinterpret_cast<const char*>(-1) ? std::string(s) : std::string();
 }
 
-// The capability without its padding ($<5>, for terminals of long ago).
-std::string unpadded(const char* name) {
-    std::string cap = capability(name);
-    for (std::size_t at; (at = cap.find("$<")) != std::string::npos;) {
-        const std::size_t close = cap.find('>', at);
-        if (close == std::string::npos) break;
-        cap.erase(at, close - at + 1);
-    }
-    return cap;
-}
+std::string unpadded(const char* name) { return without_padding(capability(name)); }
 
 // Whether the description's moves and styles are the ECMA-48 sequences the
 // frame writer sends; and which of the shorter moves it has.
@@ -77,6 +68,21 @@ bool speaks_ecma48(AnsiTerminal& ansi, int colours) {
 }
 
 }  // namespace
+
+std::string without_padding(std::string_view cap) {
+    std::string out;
+    out.reserve(cap.size());
+    for (std::size_t i = 0; i < cap.size(); ++i) {
+        if (cap[i] == '$' && i + 1 < cap.size() && cap[i + 1] == '<') {
+            if (const std::size_t close = cap.find('>', i); close != std::string_view::npos) {
+                i = close;
+                continue;
+            }
+        }
+        out += cap[i];
+    }
+    return out;
+}
 
 TerminfoFacts read_terminfo() {
     TerminfoFacts facts;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,10 @@ struct TerminfoFacts {
 
 // Reads the description of $TERM and lets it go again; curses reads its own.
 TerminfoFacts read_terminfo();
+
+// A capability as bytes to write as they are: its padding ($<5>, for
+// terminals of long ago) is dropped, since nothing here pads.
+std::string without_padding(std::string_view cap);
 
 // The bytes that give the text after them `style`; empty when the
 // description cannot set its colours or put them back.

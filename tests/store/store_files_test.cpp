@@ -6,6 +6,7 @@
 
 #include "store/data_files.h"
 #include "store/message_store.h"
+#include "store/placement.h"
 #include "store/record_file.h"
 #include "base/runtime_error.h"
 #include "support/harness.h"
@@ -129,6 +130,39 @@ TEST_F(DataFiles, AFreeRecordPastTheAddressableOnesIsNotUsed) {
     write_file(inst / "mess-of-.d8a", bytes);
     EXPECT_EQ(add(nondated("last")), kMaxMessageRecords - 1);
     EXPECT_EQ(fs::file_size(inst / "mess-of-.d8a"), bytes.size());
+}
+
+// Adding one message reads only up to the first free record; it must still
+// take the slot the full rule would.
+TEST(Placement, FirstSlotIsTheOneFreeSlotsTakesFirst) {
+    const auto kinds_with_free = [](long count, std::vector<long> free) {
+        std::vector<std::uint8_t> kinds(static_cast<std::size_t>(count), kind::kNonDated);
+        for (long n : free) kinds[static_cast<std::size_t>(n)] = kind::kFree;
+        return kinds;
+    };
+    const std::vector<std::vector<std::uint8_t>> cases = {
+        {},
+        kinds_with_free(3, {}),
+        kinds_with_free(5, {2, 4}),
+        kinds_with_free(700, {300}),
+        kinds_with_free(kMaxMessageRecords, {}),
+        kinds_with_free(kMaxMessageRecords, {kMaxMessageRecords - 1}),
+        kinds_with_free(kMaxMessageRecords + 2, {kMaxMessageRecords + 1}),
+    };
+    for (const std::vector<std::uint8_t>& kinds : cases) {
+        const long count = static_cast<long>(kinds.size());
+        const auto kind_of = [&kinds](long n) { return kinds[static_cast<std::size_t>(n)]; };
+        EXPECT_EQ(first_slot(count, kind_of), FreeSlots(count, kind_of).take()) << count;
+    }
+    // Nothing past the first free record is read.
+    const std::vector<std::uint8_t> kinds = kinds_with_free(100, {10});
+    long reads = 0;
+    EXPECT_EQ(first_slot(100, [&](long n) {
+                  ++reads;
+                  return kinds[static_cast<std::size_t>(n)];
+              }),
+              10);
+    EXPECT_EQ(reads, 11);
 }
 
 }  // namespace
