@@ -14,15 +14,14 @@ namespace mb {
 struct LineRules {
     int width = 1;  // cells of the window the text is shown in
     // Fixed: the text is a working copy of exactly `length` characters,
-    // typing overwrites and the cursor stays within the window (which never
-    // scrolls). Otherwise the text grows up to `length` characters, typing
-    // inserts, and the window scrolls over it with scroll marks.
+    // typing overwrites, Ins puts in a blank and the cursor stays within the
+    // window (which never scrolls). Otherwise the text grows up to `length`
+    // characters, typing inserts, Tab ends the edit too, and the window
+    // scrolls over it with scroll marks.
     bool fixed = true;
     int length = 1;
     int row_length = 0;          // Up/Down move by this many; 0: they end the edit
     int jump = 0;                // Ctrl and Left/Right move by this many; 0: nothing
-    bool ins_inserts_blank = false;
-    bool tab_ends = false;
 };
 
 // The three editors' rules. A field: overwrite in `width` cells, Up and Down
