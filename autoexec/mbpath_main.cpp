@@ -13,12 +13,12 @@
 #include <cstring>
 #include <iostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "autoexec/autoexec.h"
 #include "autoexec/login.h"
 #include "autoexec/stream_console.h"
+#include "base/program_options.h"
 #include "base/version.h"
 
 namespace {
@@ -111,40 +111,11 @@ int show_version() {
     return 0;
 }
 
-struct Option {
-    std::string_view name;
-    std::string_view short_name;
-    int (*run)();
-};
-
-constexpr Option kOptions[] = {{"--help", "-h", show_help},
-                               {"--version", "-V", show_version},
-                               {"--login", "", add_login},
-                               {"--no-login", "", remove_login}};
-
-const Option* find_option(std::string_view name) {
-    for (const Option& option : kOptions)
-        if (option.name == name || (!option.short_name.empty() && option.short_name == name)) return &option;
-    return nullptr;
-}
-
-// Anything but one known option: one line naming it and where help is, on
-// stderr, exit 2, nothing done.
-int usage_error(int argc, char** argv) {
-    int bad = 1;
-    while (bad < argc - 1 && find_option(argv[bad]) != nullptr) ++bad;
-    const std::string_view arg = argv[bad];
-    const bool option = arg.size() > 1 && arg[0] == '-' && find_option(arg) == nullptr;
-    std::fprintf(stderr, "mbpath: %s '%s'\nTry 'mbpath --help' for more information.\n",
-                 option ? "unknown option" : "unexpected argument", argv[bad]);
-    return 2;
-}
+constexpr mb::ProgramOption kOptions[] = {{"--help", "-h", show_help},
+                                          {"--version", "-V", show_version},
+                                          {"--login", "", add_login},
+                                          {"--no-login", "", remove_login}};
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc <= 1) return configure();
-    if (const Option* option = find_option(argv[1]); argc == 2 && option != nullptr)
-        return option->run();
-    return usage_error(argc, argv);
-}
+int main(int argc, char** argv) { return mb::run_program("mbpath", kOptions, configure, argc, argv); }

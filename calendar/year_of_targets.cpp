@@ -23,11 +23,8 @@ std::optional<Date> YearOfTargets::find(DayNumber target) const {
 
 MonthFlags month_flags(const MessageStore& store, int year) {
     MonthFlags flags{};
-    const YearOfTargets months(year);
-    store.scan([&flags, &months](long, const RecordView& v) {
-        if (!MessageStore::has_target_day(v.kind())) return;
-        if (const std::optional<Date> d = months.find(v.target())) flags[static_cast<std::size_t>(d->month - 1)] = true;
-    });
+    visit_targets_in_year(store, year,
+                          [&flags](long, const Date& d) { flags[static_cast<std::size_t>(d.month - 1)] = true; });
     return flags;
 }
 

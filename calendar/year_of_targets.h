@@ -26,8 +26,21 @@ private:
     std::array<DayNumber, 13> month_start_{};
 };
 
-// The months of one year that hold the target day of a message (see
-// MessageStore::has_target_day); index 0 is January.
+// Visits each message of `store` with a target day (see
+// MessageStore::has_target_day) that lies in `year`, in record order, as
+// visit(record number, date of the target). A template, as scan is: the
+// month scans run on every change of month.
+template <class Visit>
+void visit_targets_in_year(const MessageStore& store, int year, Visit&& visit) {
+    const YearOfTargets months(year);
+    store.scan([&months, &visit](long record, const RecordView& v) {
+        if (!MessageStore::has_target_day(v.kind())) return;
+        if (const std::optional<Date> d = months.find(v.target())) visit(record, *d);
+    });
+}
+
+// The months of one year that hold the target day of a message; index 0 is
+// January.
 using MonthFlags = std::array<bool, 12>;
 
 // The months of `year` that hold a message's target day in `store`.

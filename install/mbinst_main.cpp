@@ -2,8 +2,8 @@
 // but --help and --version.
 #include <cstdio>
 #include <string>
-#include <string_view>
 
+#include "base/program_options.h"
 #include "base/version.h"
 #include "install/installer.h"
 #include "platform/system.h"
@@ -36,38 +36,10 @@ int show_version() {
     return 0;
 }
 
-struct Option {
-    std::string_view name;
-    std::string_view short_name;
-    int (*run)();
-};
-
-constexpr Option kOptions[] = {{"--help", "-h", show_help}, {"--version", "-V", show_version}};
-
-const Option* find_option(std::string_view name) {
-    for (const Option& option : kOptions)
-        if (option.name == name || option.short_name == name) return &option;
-    return nullptr;
-}
-
-// Anything but one known option: one line naming it and where help is, on
-// stderr, exit 2, nothing done
-// (every argument was once ignored, so `mbinst --help` installed).
-int usage_error(int argc, char** argv) {
-    int bad = 1;
-    while (bad < argc - 1 && find_option(argv[bad]) != nullptr) ++bad;
-    const std::string_view arg = argv[bad];
-    const bool option = arg.size() > 1 && arg[0] == '-' && find_option(arg) == nullptr;
-    std::fprintf(stderr, "mbinst: %s '%s'\nTry 'mbinst --help' for more information.\n",
-                 option ? "unknown option" : "unexpected argument", argv[bad]);
-    return 2;
-}
+// Every argument was once ignored, so `mbinst --help` installed: anything
+// but one known option is now a usage error.
+constexpr mb::ProgramOption kOptions[] = {{"--help", "-h", show_help}, {"--version", "-V", show_version}};
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc <= 1) return install();
-    if (const Option* option = find_option(argv[1]); argc == 2 && option != nullptr)
-        return option->run();
-    return usage_error(argc, argv);
-}
+int main(int argc, char** argv) { return mb::run_program("mbinst", kOptions, install, argc, argv); }

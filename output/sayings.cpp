@@ -46,16 +46,9 @@ std::int16_t decode_i16(const std::uint8_t* in) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(in[0] | (in[1] << 8)));
 }
 
-long saying_count() {
-    RecordFile f = open_shipped_file(kSayingsFile, package_data_folder(), kSayingRecordSize);
-    long n = f.record_count();
-    f.close();
-    return n;
-}
-
-std::string read_saying(long number) {
+// Saying `number` of saywhat.dat, open in `f`, which is closed after it.
+std::string read_saying(RecordFile& f, long number) {
     std::array<std::uint8_t, kSayingRecordSize> b{};
-    RecordFile f = open_shipped_file(kSayingsFile, package_data_folder(), kSayingRecordSize);
     f.seek(number);
     f.read(b.data());
     f.close();
@@ -168,14 +161,19 @@ std::optional<std::string> choose_saying(Display& display, MessageStore& store, 
 
     if (settings.sayings_on != 1) return std::string();
 
-    long sayings = saying_count();
-    if (sayings == 0) return std::string();  // nothing to show; the deck is left alone
+    // One open of saywhat.dat serves the count and the saying drawn from it.
+    RecordFile said = open_shipped_file(kSayingsFile, package_data_folder(), kSayingRecordSize);
+    long sayings = said.record_count();
+    if (sayings == 0) {
+        said.close();
+        return std::string();  // nothing to show; the deck is left alone
+    }
 
     // A saying_number that saywhat.dat no longer holds (a shorter file put in
     // on the same day) gets a fresh draw instead of a failed read.
     bool draw = new_day || settings.saying_number < 0 || settings.saying_number >= sayings;
     std::int16_t number = draw ? draw_from_deck(random, sayings) : settings.saying_number;
-    std::string line = centre_text(read_saying(number));
+    std::string line = centre_text(read_saying(said, number));
     if (draw) store.update_settings([number](SettingsRecord& s) { s.saying_number = number; });
     return line;
 }

@@ -39,15 +39,10 @@ KeyEvent read_field(Display& display, int width, std::string& text) {
     draw(1, width);
     move_cursor(s, col, row);
 
-    KeyEvent key;
-    for (;;) {
-        key = read_key(display);
-        LineStep step = edit_step(state, key, rules);
-        state = std::move(step.state);
-        if (step.redraw.from > 0) draw(step.redraw.from, step.redraw.to);
-        move_cursor(s, col + state.pos - 1, row);
-        if (step.ends) break;
-    }
+    // A fixed text has no typed cell: its window shows the text itself.
+    const KeyEvent key = run_line_edit(
+        state, rules, [&] { return read_key(display); }, draw, [](int, char) {},
+        [&] { move_cursor(s, col + state.pos - 1, row); });
     if (key.ch == 13) text = trim_left(state.text);
 
     move_cursor(s, col, row);

@@ -59,12 +59,10 @@ LineStep step_fixed(LineState s, KeyEvent key, const LineRules& r) {
                 s.pos = last;
                 break;
             case scan::kIns:
-                if (r.ins_inserts_blank) {
-                    // The last character falls off.
-                    s.text.insert(static_cast<std::size_t>(s.pos - 1), 1, ' ');
-                    s.text.pop_back();
-                    out.redraw = cells(s.pos, last);
-                }
+                // The last character falls off.
+                s.text.insert(static_cast<std::size_t>(s.pos - 1), 1, ' ');
+                s.text.pop_back();
+                out.redraw = cells(s.pos, last);
                 break;
             case scan::kDel:
                 delete_fixed(s);
@@ -79,7 +77,7 @@ LineStep step_fixed(LineState s, KeyEvent key, const LineRules& r) {
             delete_fixed(s);
             out.redraw = cells(s.pos, last);
         }
-    } else if (key.ch == 13 || key.ch == 27 || (key.ch == 9 && r.tab_ends)) {
+    } else if (key.ch == 13 || key.ch == 27) {
         out.ends = true;
     } else if (printable(key.ch)) {
         // At the last cell the position stays: further characters overwrite it.
@@ -154,7 +152,7 @@ LineStep step_growing(LineState s, KeyEvent key, const LineRules& r) {
             erase_at_pos();
             out.redraw = cells(s.cell, width);
         }
-    } else if (key.ch == 13 || key.ch == 27 || (key.ch == 9 && r.tab_ends)) {
+    } else if (key.ch == 13 || key.ch == 27 || key.ch == 9) {
         out.ends = true;
     } else if (printable(key.ch) && s.pos <= r.length) {
         // A full text loses its last character. Past the end of a full text
@@ -183,18 +181,15 @@ LineStep step_growing(LineState s, KeyEvent key, const LineRules& r) {
 }  // namespace
 
 LineRules field_rules(int width) {
-    return LineRules{.width = width, .fixed = true, .length = width, .row_length = 0, .jump = 0,
-                     .ins_inserts_blank = true, .tab_ends = false};
+    return LineRules{.width = width, .fixed = true, .length = width, .row_length = 0, .jump = 0};
 }
 
 LineRules message_text_rules() {
-    return LineRules{.width = 118, .fixed = true, .length = 119, .row_length = 59, .jump = 5,
-                     .ins_inserts_blank = true, .tab_ends = false};
+    return LineRules{.width = 118, .fixed = true, .length = 119, .row_length = 59, .jump = 5};
 }
 
 LineRules line_editor_rules(int width) {
-    return LineRules{.width = std::max(width, 1), .fixed = false, .length = 255, .row_length = 0, .jump = 0,
-                     .ins_inserts_blank = false, .tab_ends = true};
+    return LineRules{.width = std::max(width, 1), .fixed = false, .length = 255, .row_length = 0, .jump = 0};
 }
 
 LineState begin_line_edit(const std::string& text, const LineRules& rules) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "platform/keys.h"
 
@@ -13,15 +14,14 @@ namespace mb {
 struct LineRules {
     int width = 1;  // cells of the window the text is shown in
     // Fixed: the text is a working copy of exactly `length` characters,
-    // typing overwrites and the cursor stays within the window (which never
-    // scrolls). Otherwise the text grows up to `length` characters, typing
-    // inserts, and the window scrolls over it with scroll marks.
+    // typing overwrites, Ins puts in a blank and the cursor stays within the
+    // window (which never scrolls). Otherwise the text grows up to `length`
+    // characters, typing inserts, Tab ends the edit too, and the window
+    // scrolls over it with scroll marks.
     bool fixed = true;
     int length = 1;
     int row_length = 0;          // Up/Down move by this many; 0: they end the edit
     int jump = 0;                // Ctrl and Left/Right move by this many; 0: nothing
-    bool ins_inserts_blank = false;
-    bool tab_ends = false;
 };
 
 // The three editors' rules. A field: overwrite in `width` cells, Up and Down
@@ -66,6 +66,25 @@ LineState begin_line_edit(const std::string& text, const LineRules& rules);
 
 // The state after `key`, and what to draw again.
 LineStep edit_step(const LineState& state, KeyEvent key, const LineRules& rules);
+
+// The key loop of the editors: for each key from `next_key`, the step moves
+// `state` on, then `show(from, to)` draws the cells to draw again, `typed(cell,
+// ch)` the typed cell and `place()` the cursor, each seeing the new state,
+// until a key ends the edit; that key is returned. The callbacks are each
+// editor's own, as only it knows where its window lies on the screen.
+template <class NextKey, class Show, class Typed, class Place>
+KeyEvent run_line_edit(LineState& state, const LineRules& rules, NextKey&& next_key, Show&& show, Typed&& typed,
+                       Place&& place) {
+    for (;;) {
+        const KeyEvent key = next_key();
+        LineStep step = edit_step(state, key, rules);
+        state = std::move(step.state);
+        if (step.redraw.from > 0) show(step.redraw.from, step.redraw.to);
+        if (step.redraw.typed_cell > 0) typed(step.redraw.typed_cell, step.redraw.typed);
+        place();
+        if (step.ends) return key;
+    }
+}
 
 // The `width` characters the window shows in `state`: the text from the
 // window's first character, blank past its end; a growing text gets » in the

@@ -39,18 +39,15 @@ KeyEvent edit_message_text(Display& display, std::string& text) {
     };
     show(1, rules.width);
 
-    KeyEvent key;
-    for (;;) {
-        key = read_key(display);
-        LineStep step = edit_step(state, key, rules);
-        state = std::move(step.state);
-        if (step.redraw.from > 0) show(step.redraw.from, step.redraw.to);
-        if (state.pos <= rules.row_length)
-            move_cursor(s, col + state.pos - 1, row);
-        else
-            move_cursor(s, col + state.pos - 1 - rules.row_length, row + 1);
-        if (step.ends) break;
-    }
+    // A fixed text has no typed cell: its window shows the text itself.
+    const KeyEvent key = run_line_edit(
+        state, rules, [&] { return read_key(display); }, show, [](int, char) {},
+        [&] {
+            if (state.pos <= rules.row_length)
+                move_cursor(s, col + state.pos - 1, row);
+            else
+                move_cursor(s, col + state.pos - 1 - rules.row_length, row + 1);
+        });
 
     text = state.text;
     cursor_off(s);
@@ -74,18 +71,10 @@ KeyEvent edit_line(Display& display, int column, int row, int width, std::string
     show(1, rules.width);
     move_cursor(s, column + state.cell - 1, row);
 
-    KeyEvent key;
-    for (;;) {
-        key = read_key(display);
-        LineStep step = edit_step(state, key, rules);
-        state = std::move(step.state);
-        if (step.redraw.from > 0) show(step.redraw.from, step.redraw.to);
-        if (step.redraw.typed_cell > 0)
-            write_at(s, std::string_view(&step.redraw.typed, 1), row, column + step.redraw.typed_cell - 1,
-                     attribute);
-        move_cursor(s, column + state.cell - 1, row);
-        if (step.ends) break;
-    }
+    const KeyEvent key = run_line_edit(
+        state, rules, [&] { return read_key(display); }, show,
+        [&](int cell, char typed) { write_at(s, std::string_view(&typed, 1), row, column + cell - 1, attribute); },
+        [&] { move_cursor(s, column + state.cell - 1, row); });
 
     attribute = attr::kText;
     state.pos = 1;

@@ -7,7 +7,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,12 +110,7 @@ void scan_month(EditScreen& e) {
     const auto month_index = static_cast<std::size_t>(e.displayed_month - 1);
     if (e.flag_year == e.displayed_year && !e.month_flags[month_index]) return;
     e.month_flags.fill(false);
-    const YearOfTargets year(e.displayed_year);
-    e.ctx.store.scan([&e, &year](long record, const RecordView& r) {
-        if (!MessageStore::has_target_day(r.kind())) return;
-        const std::optional<Date> found = year.find(r.target());
-        if (!found) return;
-        const Date d = *found;
+    visit_targets_in_year(e.ctx.store, e.displayed_year, [&e](long record, const Date& d) {
         set_flag(e, d);
         if (d.month == e.displayed_month)
             e.month_list.push_back(MonthEntry{static_cast<std::uint8_t>(d.day), record});
