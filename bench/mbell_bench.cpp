@@ -1,5 +1,7 @@
 // Start-up costs on a full database (32768 records), each as the median of
 // repeated runs and as a ratio to the floor: reading the whole file in one read.
+// The floor runs in turn with each figure, and the ratio is the median of
+// those taken pair by pair, so that it holds while the machine's speed drifts.
 //
 // Aims: build_due_list within 2 x floor; start-up to the first drawn frame
 // within 3 x floor + the start-up of an empty installation. The edit
@@ -80,12 +82,34 @@ double median_us(int runs, const std::function<void()>& f) {
     return t[t.size() / 2];
 }
 
+// Into memory already in place, the same for every run: the floor is the
+// read alone, whatever the figure run before it left of the heap.
 void read_whole_file() {
+    static std::vector<char> buf;
     int fd = ::open(mb::kMessageFile.c_str(), O_RDONLY);
-    std::vector<char> buf(static_cast<std::size_t>(::lseek(fd, 0, SEEK_END)));
+    const auto size = static_cast<std::size_t>(::lseek(fd, 0, SEEK_END));
+    if (buf.size() < size) buf.resize(size);
     ::lseek(fd, 0, SEEK_SET);
-    if (::read(fd, buf.data(), buf.size()) != static_cast<ssize_t>(buf.size())) std::abort();
+    if (::read(fd, buf.data(), size) != static_cast<ssize_t>(size)) std::abort();
     ::close(fd);
+}
+
+// A cost and its ratio to the floor, run in turn with it.
+struct Figure {
+    double us = 0, ratio = 0;
+};
+
+Figure against_floor(int runs, const std::function<void()>& f) {
+    std::vector<double> t, ratios;
+    for (int i = 0; i < runs; ++i) {
+        const double floor = median_us(1, read_whole_file);
+        const double cost = median_us(1, f);
+        t.push_back(cost);
+        ratios.push_back(cost / floor);
+    }
+    std::sort(t.begin(), t.end());
+    std::sort(ratios.begin(), ratios.end());
+    return {t[t.size() / 2], ratios[ratios.size() / 2]};
 }
 
 // The agenda inside this process, its output written to /dev/null.
@@ -125,13 +149,8 @@ int main(int argc, char** argv) {
     fs::current_path(full);
     const double floor = median_us(runs, read_whole_file);
     mb::DueList due;
-    const double build = median_us(runs, [&] { mb::build_due_list(due, today, mb::MessageStore(full.string())); });
-    const double startup = start_up_us(runs);
-    const std::vector<std::string> list = {"--list", "--date=2026-12-20"};
-    const std::vector<std::string> days = {"--days=31", "--date=2026-12-20"};
-    const double list_in = median_us(runs, [&] { agenda(list); });
-    const double days_in = median_us(runs, [&] { agenda(days); });
-
+    const Figure build = against_floor(runs, [&] { mb::build_due_list(due, today, mb::MessageStore(full.string())); });
+    const Figure startup = against_floor(runs, [] { start_up_us(1); });
     mb::HeadlessPlatform hp;
     mb::App app(hp.platform());
     app.today.month = 12;
@@ -141,24 +160,30 @@ int main(int argc, char** argv) {
     mb::EditScreen e(app.screens);
     e.displayed_month = 12;
     e.displayed_year = 2026;
-    const double flags = median_us(runs, [&] { mb::rebuild_month_flags(e); });
-    const double scan = median_us(runs, [&] { mb::redraw_month(e); });
+    const Figure flags = against_floor(runs, [&] { mb::rebuild_month_flags(e); });
+    const Figure scan = against_floor(runs, [&] { mb::redraw_month(e); });
     e.displayed_year = 1990;  // no message there: every flag clear
     mb::rebuild_month_flags(e);
-    const double clear = median_us(runs, [&] { mb::redraw_month(e); });
+    const Figure clear = against_floor(runs, [&] { mb::redraw_month(e); });
+    // The agenda last: its megabytes of allocations would leave the heap
+    // unlike the screen program's for the figures above.
+    const std::vector<std::string> list = {"--list", "--date=2026-12-20"};
+    const std::vector<std::string> days = {"--days=31", "--date=2026-12-20"};
+    const Figure list_in = against_floor(runs, [&] { agenda(list); });
+    const Figure days_in = against_floor(runs, [&] { agenda(days); });
     fs::current_path(start);
     fs::remove_all(base);
 
-    std::printf("database: %ld records, %d runs each, medians\n", mb::kMaxMessageRecords, runs);
+    std::printf("database: %ld records, %d runs each, medians; ratio: pair by pair\n", mb::kMaxMessageRecords, runs);
     std::printf("%-28s %10.1f us  %6.2f x floor\n", "floor (one read)", floor, 1.0);
-    std::printf("%-28s %10.1f us  %6.2f x floor  (aim: 2)\n", "build_due_list", build, build / floor);
+    std::printf("%-28s %10.1f us  %6.2f x floor  (aim: 2)\n", "build_due_list", build.us, build.ratio);
     std::printf("%-28s %10.1f us  %6.2f x floor\n", "start-up, empty install", empty_start, empty_start / floor);
     std::printf("%-28s %10.1f us  %6.2f x floor  (aim: 3 + empty start-up = %.2f)\n", "start-up to first frame",
-                startup, startup / floor, 3 + empty_start / floor);
-    std::printf("%-28s %10.1f us  %6.2f x floor\n", "rebuild_month_flags", flags, flags / floor);
-    std::printf("%-28s %10.1f us  %6.2f x floor  (aim: 2)\n", "month scan (redraw_month)", scan, scan / floor);
-    std::printf("%-28s %10.1f us  %6.2f x floor\n", "redraw, month flag clear", clear, clear / floor);
-    std::printf("%-28s %10.1f us  %6.2f x floor\n", "agenda --list, in process", list_in, list_in / floor);
-    std::printf("%-28s %10.1f us  %6.2f x floor\n", "agenda --days 31, in process", days_in, days_in / floor);
+                startup.us, startup.ratio, 3 + empty_start / floor);
+    std::printf("%-28s %10.1f us  %6.2f x floor\n", "rebuild_month_flags", flags.us, flags.ratio);
+    std::printf("%-28s %10.1f us  %6.2f x floor  (aim: 2)\n", "month scan (redraw_month)", scan.us, scan.ratio);
+    std::printf("%-28s %10.1f us  %6.2f x floor\n", "redraw, month flag clear", clear.us, clear.ratio);
+    std::printf("%-28s %10.1f us  %6.2f x floor\n", "agenda --list, in process", list_in.us, list_in.ratio);
+    std::printf("%-28s %10.1f us  %6.2f x floor\n", "agenda --days 31, in process", days_in.us, days_in.ratio);
     return 0;
 }
