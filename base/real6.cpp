@@ -6,19 +6,6 @@
 
 namespace mb {
 
-// Straight into the bits of a double: its 52-bit fraction holds the 39 bits,
-// its exponent every exponent of the real (-128 to 126), so nothing rounds.
-// Every scan decodes a target per record.
-double decode_real6(const Real6Bytes& b) {
-    if (b[0] == 0) return 0.0;
-    std::uint64_t fraction = 0;  // 39 bits
-    for (int i = 4; i >= 1; --i) fraction = (fraction << 8) | b[static_cast<std::size_t>(i)];
-    fraction |= static_cast<std::uint64_t>(b[5] & 0x7F) << 32;
-    const std::uint64_t sign = static_cast<std::uint64_t>(b[5] & 0x80) << 56;
-    const std::uint64_t exponent = static_cast<std::uint64_t>(b[0] - 129 + 1023) << 52;
-    return std::bit_cast<double>(sign | exponent | (fraction << 13));
-}
-
 Real6Bytes encode_real6(double value) {
     Real6Bytes b{};
     if (value == 0.0 || std::isnan(value)) return b;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -86,11 +88,16 @@ class RecordView {
 public:
     explicit RecordView(const std::uint8_t* bytes) : bytes_(bytes) {}
     std::uint8_t kind() const { return bytes_[message_layout::kKind]; }
-    DayNumber target() const {
-        Real6Bytes b;
-        std::copy_n(bytes_ + message_layout::kTarget, b.size(), b.begin());
-        return decode_real6(b);
+    // The target's six bytes as decode_real6_bits takes them, in one load
+    // of eight.
+    std::uint64_t target_bits() const {
+        static_assert(message_layout::kTarget + 8 <= kMessageRecordSize);
+        std::uint64_t bits;
+        std::memcpy(&bits, bytes_ + message_layout::kTarget, sizeof bits);
+        if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap64(bits);
+        return bits & ((std::uint64_t{1} << 48) - 1);
     }
+    DayNumber target() const { return decode_real6_bits(target_bits()); }
     std::uint8_t advance() const { return bytes_[message_layout::kAdvance]; }
     std::uint8_t step() const { return bytes_[message_layout::kStep]; }
     std::uint8_t first_advance() const { return bytes_[message_layout::kFirstAdvance]; }

@@ -1,24 +1,26 @@
 #include "calendar/year_of_targets.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace mb {
 
 YearOfTargets::YearOfTargets(int year) : year_(year), exact_(year > 1 && year < 9999) {
-    for (int m = 1; m <= 13; ++m) month_start_[static_cast<std::size_t>(m - 1)] = day_number_of(m, 1, year);
+    if (!exact_) return;
+    first_day_ = day_number_of(1, 1, year);
+    end_day_ = day_number_of(1, 1, year + 1);
+    first_key_ = real6_magnitude_key(real6_bits(encode_real6(first_day_)));
+    end_key_ = real6_magnitude_key(real6_bits(encode_real6(end_day_)));
+    for (int m = 0; m < 12; ++m) {
+        const int before = static_cast<int>(day_number_of(m + 1, 1, year) - first_day_);
+        days_before_[static_cast<std::size_t>(m)] = before;
+        for (int d = 0; d < days_in_month(m + 1, year); ++d)
+            month_of_day_[static_cast<std::size_t>(before + d)] = static_cast<std::uint8_t>(m);
+    }
 }
 
-std::optional<Date> YearOfTargets::find(DayNumber target) const {
-    if (!exact_) {
-        const Date d = date_of(target);
-        return d.year == year_ ? std::optional<Date>(d) : std::nullopt;
-    }
-    const double t = std::trunc(target);
-    if (!(t >= month_start_.front() && t < month_start_.back())) return std::nullopt;
-    const auto next = std::upper_bound(month_start_.begin(), month_start_.end(), t);
-    const auto month = static_cast<int>(next - month_start_.begin());
-    return Date{month, static_cast<int>(t - *(next - 1)) + 1, year_};
+bool YearOfTargets::find_by_date_of(DayNumber target, Date& date) const {
+    const Date d = date_of(target);
+    if (d.year != year_) return false;
+    date = d;
+    return true;
 }
 
 MonthFlags month_flags(const MessageStore& store, int year) {

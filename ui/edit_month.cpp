@@ -95,8 +95,13 @@ void write_day(EditScreen& e, int day, std::uint8_t attribute) {
     write_at(e.ctx.display.screen, decimal_right(day, 2), e.cell_row[i], e.cell_column[i], attribute);
 }
 
+// Each day once, however many messages it holds: a month can hold thousands.
 void draw_highlights(EditScreen& e) {
-    for (const MonthEntry& m : e.month_list) write_day(e, m.day, attr::kMark);
+    std::array<bool, 32> marked{};
+    for (const MonthEntry& m : e.month_list)
+        if (m.day < marked.size()) marked[m.day] = true;
+    for (int day = 1; day < static_cast<int>(marked.size()); ++day)
+        if (marked[static_cast<std::size_t>(day)]) write_day(e, day, attr::kMark);
 }
 
 void set_flag(EditScreen& e, const Date& d) { e.month_flags[static_cast<std::size_t>(d.month - 1)] = true; }
