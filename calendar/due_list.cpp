@@ -6,13 +6,6 @@ namespace mb {
 
 // Only the fields the rule needs are decoded: the scan is the cost of every
 // start-up.
-bool is_due(const RecordView& r, DayNumber today) {
-    const std::uint8_t k = r.kind();
-    if (k == kind::kNonDated) return true;
-    if (k < kind::kOneTime || k > kind::kPeriod) return false;
-    return r.target() - r.advance() <= today;
-}
-
 void build_due_list(DueList& due, DayNumber today, const MessageStore& store) {
     due.entries.fill(DueEntry{});
     // Bucketed by kind as the scan finds them: display order without a sort.

@@ -33,8 +33,14 @@ struct DueList {
 };
 
 // Due today: every non-dated message, and a dated one (kinds 2 to 6) from
-// its first reminder day (target - advance) on.
-bool is_due(const RecordView& r, DayNumber today);
+// its first reminder day (target - advance) on. Inline: every start-up asks
+// it of every record.
+inline bool is_due(const RecordView& r, DayNumber today) {
+    const std::uint8_t k = r.kind();
+    if (k == kind::kNonDated) return true;
+    if (k < kind::kOneTime || k > kind::kPeriod) return false;
+    return r.target() - r.advance() <= today;
+}
 
 // The display order: kind 6 first, then 5 down to 2, non-dated last; within
 // a kind the order of the file.
