@@ -82,13 +82,14 @@ double median_us(int runs, const std::function<void()>& f) {
     return t[t.size() / 2];
 }
 
-// Into memory already in place, the same for every run: the floor is the
-// read alone, whatever the figure run before it left of the heap.
+// Into a buffer of the file's size, zeroed as a new one is: memory kept from
+// run to run, so that the floor stays what it is in a loop of its own,
+// whatever the figure run before it left of the heap.
 void read_whole_file() {
     static std::vector<char> buf;
     int fd = ::open(mb::kMessageFile.c_str(), O_RDONLY);
     const auto size = static_cast<std::size_t>(::lseek(fd, 0, SEEK_END));
-    if (buf.size() < size) buf.resize(size);
+    buf.assign(size, '\0');
     ::lseek(fd, 0, SEEK_SET);
     if (::read(fd, buf.data(), size) != static_cast<ssize_t>(size)) std::abort();
     ::close(fd);
