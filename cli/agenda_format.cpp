@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "base/day_number.h"
 #include "base/text.h"
@@ -143,8 +144,11 @@ std::string agenda_date(DayNumber day) {
 }
 
 const char* AgendaWriter::date_text(DayNumber day) {
+    // By date, most entries have the date of the one before.
+    if (last_date_ < dates_.size() && day == dates_[last_date_].day) return dates_[last_date_].text;
     day = shown_day(day);
-    DateText& d = dates_[static_cast<std::size_t>(day) % dates_.size()];
+    const std::size_t slot = static_cast<std::size_t>(day) % dates_.size();
+    DateText& d = dates_[slot];
     if (!d.filled || d.day != day) {
         const std::string iso = iso_date(day);
         std::copy(iso.begin(), iso.end(), d.text);
@@ -154,6 +158,7 @@ const char* AgendaWriter::date_text(DayNumber day) {
         d.day = day;
         d.filled = true;
     }
+    last_date_ = slot;
     return d.text;
 }
 
@@ -163,14 +168,13 @@ void AgendaWriter::append(TextBlocks& blocks, const AgendaEntry& e, std::string_
     std::string& out = blocks.tail();
     const bool dated = e.kind != kind::kNonDated;
     if (form_ == AgendaForm::lines) {
-        if (dated) {
-            out.append(date_text(e.date), sizeof DateText::text);
-            out.append("  ", 2);
-        } else {
-            out.append(16, ' ');
-        }
-        out.append(text);
-        out.push_back('\n');
+        // The line in one piece: the block has room for it (TextBlocks::tail).
+        const std::size_t at = out.size();
+        out.resize(at + 16 + text.size() + 1, ' ');
+        char* line = out.data() + at;
+        if (dated) std::memcpy(line, date_text(e.date), sizeof DateText::text);
+        std::memcpy(line + 16, text.data(), text.size());
+        line[16 + text.size()] = '\n';
         return;
     }
     // Each object begins with its separator; the first one's becomes "[".

@@ -89,6 +89,7 @@ private:
     long count_ = 0;
     bool started_ = false;
     std::array<DateText, 512> dates_{};
+    std::size_t last_date_ = dates_.size();  // the slot date_text gave last; none yet
 };
 
 // A whole agenda written in one form, in its order.
