@@ -21,8 +21,8 @@ public:
     // compiler would build in memory for each record of a month scan.
     bool find(DayNumber target, Date& date) const {
         if (!exact_) return find_by_date_of(target, date);
-        // The year's ends are whole days, so its time of day cannot move a
-        // target across them.
+        // The year's ends are whole days: a target's time of day cannot move
+        // it across them.
         if (!(target >= first_day_ && target < end_day_)) return false;
         const auto day_of_year = static_cast<std::size_t>(target - first_day_);
         const std::uint8_t month = month_of_day_[day_of_year];
