@@ -16,7 +16,7 @@ YearOfTargets::YearOfTargets(int year) : year_(year), exact_(year > 1 && year < 
     }
 }
 
-bool YearOfTargets::find_by_date_of(DayNumber target, Date& date) const {
+bool YearOfTargets::date_by_date_of(DayNumber target, Date& date) const {
     const Date d = date_of(target);
     if (d.year != year_) return false;
     date = d;

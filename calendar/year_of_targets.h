@@ -19,8 +19,8 @@ public:
     // at the ends of the range, where date_of clamps damaged targets, go
     // through date_of itself. Inline, and no std::optional, which the
     // compiler would build in memory for each record of a month scan.
-    bool find(DayNumber target, Date& date) const {
-        if (!exact_) return find_by_date_of(target, date);
+    bool date_of_target(DayNumber target, Date& date) const {
+        if (!exact_) return date_by_date_of(target, date);
         // The year's ends are whole days: a target's time of day cannot move
         // it across them.
         if (!(target >= first_day_ && target < end_day_)) return false;
@@ -31,16 +31,16 @@ public:
     }
     // The same for a target's bytes (RecordView::target_bits): most targets
     // are ruled out before they are decoded.
-    bool find_bits(std::uint64_t bits, Date& date) const {
+    bool date_of_bits(std::uint64_t bits, Date& date) const {
         if (exact_ && (real6_negative(bits) || real6_magnitude_key(bits) < first_key_ ||
                        real6_magnitude_key(bits) >= end_key_))
             return false;
-        return find(decode_real6_bits(bits), date);
+        return date_of_target(decode_real6_bits(bits), date);
     }
     int year() const { return year_; }
 
 private:
-    bool find_by_date_of(DayNumber target, Date& date) const;
+    bool date_by_date_of(DayNumber target, Date& date) const;
 
     int year_;
     bool exact_;
@@ -60,7 +60,7 @@ void visit_targets_in_year(const MessageStore& store, int year, Visit&& visit) {
     store.scan([&months, &visit](long record, const RecordView& v) {
         if (!MessageStore::has_target_day(v.kind())) return;
         Date d;
-        if (months.find_bits(v.target_bits(), d)) visit(record, d);
+        if (months.date_of_bits(v.target_bits(), d)) visit(record, d);
     });
 }
 

@@ -27,8 +27,8 @@ TEST(YearOfTargets, FindsEveryDayOfItsYearAndNoneOutside) {
             const double day = double(d.time_since_epoch().count() + kUnixEpochJdn);
             for (double time : {0.0, 0.75}) {
                 Date found, by_bits;
-                const bool in_year = year.find(day + time, found);
-                EXPECT_EQ(year.find_bits(real6_bits(encode_real6(day + time)), by_bits), in_year);
+                const bool in_year = year.date_of_target(day + time, found);
+                EXPECT_EQ(year.date_of_bits(real6_bits(encode_real6(day + time)), by_bits), in_year);
                 EXPECT_EQ(in_year, int(ymd.year()) == y) << y << ": " << day + time;
                 if (in_year) {
                     EXPECT_EQ(found, (Date{int(unsigned(ymd.month())), int(unsigned(ymd.day())), y}));
@@ -43,7 +43,7 @@ TEST(YearOfTargets, DamagedTargetsLieInNoYear) {
     const YearOfTargets year(2026);
     Date d;
     for (double t : {std::nan(""), std::numeric_limits<double>::infinity(), -1.0, 0.0, 1e300})
-        EXPECT_FALSE(year.find(t, d)) << t;
+        EXPECT_FALSE(year.date_of_target(t, d)) << t;
     // Bytes as a damaged record may hold them: a zero exponent under a
     // fraction, a day of the year with its sign set, the largest real.
     const Real6Bytes day = encode_real6(day_number_of(6, 1, 2026));
@@ -52,8 +52,8 @@ TEST(YearOfTargets, DamagedTargetsLieInNoYear) {
     zero[0] = 0;
     largest.fill(0xFF);
     largest[5] = 0x7F;
-    EXPECT_TRUE(year.find_bits(real6_bits(day), d));
-    for (const Real6Bytes& b : {negative, zero, largest}) EXPECT_FALSE(year.find_bits(real6_bits(b), d));
+    EXPECT_TRUE(year.date_of_bits(real6_bits(day), d));
+    for (const Real6Bytes& b : {negative, zero, largest}) EXPECT_FALSE(year.date_of_bits(real6_bits(b), d));
 }
 
 }  // namespace
