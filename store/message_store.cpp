@@ -299,8 +299,6 @@ std::vector<MessageRecord> MessageStore::read_all() const {
 }
 
 void MessageStore::replace_all(const std::vector<MessageRecord>& records) {
-    if (static_cast<long>(records.size()) > kMaxMessageRecords)
-        raise_runtime_error(dos_error::kWriteError, "add to " + kMessageFile);
     // A crash leaves the old database or the new one, never a mix.
     const UidLock uid_lock = UidLock::acquire(directory_);
     write_database(database_bytes(records));
